@@ -1,0 +1,36 @@
+#include "saver/app/DebugLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor {
+namespace {
+
+TEST(DebugLogTest, PrefixesTheFormattedMessage)
+{
+    ::testing::internal::CaptureStderr();
+    DebugLog("OnTimer nIDEvent = %i", 6);
+    DebugLog("\tvalue %s %x %lu", "text", 255u, 42ul);
+    std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "{QOR} - OnTimer nIDEvent = 6\n{QOR} - \tvalue text ff 42\n");
+}
+
+TEST(DebugLogTest, LongMessagesArePassedWhole)
+{
+    std::string address = "http://127.0.0.1/" + std::string(3000, 'a');
+    ::testing::internal::CaptureStderr();
+    DebugLog("LaunchWMIBrowser strURL -> %s", address.c_str());
+    std::string out = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "{QOR} - LaunchWMIBrowser strURL -> " + address + "\n");
+}
+
+TEST(DebugLogTest, AFormatEndingInALineEndGetsNoSecond)
+{
+    ::testing::internal::CaptureStderr();
+    DebugLog("done\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "{QOR} - done\n");
+}
+
+} // namespace
+} // namespace qor

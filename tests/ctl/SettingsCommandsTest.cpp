@@ -1,0 +1,116 @@
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qor {
+namespace {
+
+using testing::ProcessOptions;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TempDir;
+
+class QorCtlSettingsTest : public ::testing::Test {
+protected:
+    ProcessResult Ctl(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), QORCTL_PATH);
+        ProcessOptions options;
+        options.setEnv = { { "QORVANE_USER_REGISTRY", (dir / "user").string() },
+            { "QORVANE_MACHINE_REGISTRY", (dir / "machine").string() } };
+        return RunProcess(arguments, options);
+    }
+
+    std::string ListOutput() { return Ctl({ "list" }).out; }
+
+    TempDir dir;
+};
+
+TEST_F(QorCtlSettingsTest, FreshUserListsEveryDefaultInTableOrder)
+{
+    ProcessResult result = Ctl({ "list" });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("MakeSettingsCommon=0\nOnlyAdminCanConfigure=0\n")) << result.out;
+    for (std::string line : { "ChangeTime=15", "Height=-24", "FontColor=65535", "Italic=255", "FaceName=Arial",
+             "PersonalMessage=Hit Spacebar to view this page", "LastUpdateResult=No data" })
+        EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << line;
+    EXPECT_NE(result.out.find("\nClipList=QORSSL3.00|<<0>>|Tavimo software|file://"), std::string::npos);
+    EXPECT_TRUE(result.out.ends_with("\nRSCount=2000\n"));
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 69);
+    EXPECT_FALSE(std::filesystem::exists(dir / "user")) << "listing must not create the key";
+}
+
+TEST_F(QorCtlSettingsTest, SetStoresWithTheValuesTypeAndGetReadsItBack)
+{
+    struct Case {
+        std::string name, value, shown;
+    };
+    const Case cases[] = {
+        { "ChangeTime", "2", "2" },
+        { "Height", "-13", "-13" },
+        { "FontColor", "4294967295", "-1" },
+        { "PersonalMessage", "Hello; \"world\" | ünïcode", "Hello; \"world\" | ünïcode" },
+        { "changetime", "3", "3" },
+    };
+    for (const Case& c : cases) {
+        ProcessResult set = Ctl({ "set", c.name, c.value });
+        EXPECT_EQ(set.exitCode, 0) << set.err;
+        ProcessResult get = Ctl({ "get", c.name });
+        EXPECT_EQ(get.out, c.shown + "\n") << c.name;
+    }
+}
+
+TEST_F(QorCtlSettingsTest, MakeSettingsCommonMovesWhereSetWrites)
+{
+    ASSERT_EQ(Ctl({ "set", "MakeSettingsCommon", "1" }).exitCode, 0);
+    ASSERT_EQ(Ctl({ "set", "ChangeTime", "44" }).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "machine"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "user"));
+    EXPECT_EQ(Ctl({ "get", "ChangeTime" }).out, "44\n");
+}
+
+TEST_F(QorCtlSettingsTest, RefusedCommandsExitTwoWithOneLineAndChangeNothing)
+{
+    ASSERT_EQ(Ctl({ "set", "ChangeTime", "20" }).exitCode, 0);
+    std::string before = ListOutput();
+
+    const std::vector<std::vector<std::string>> cases = {
+        { "set", "NoSuchValue", "1" },
+        { "set", "ChangeTime", "fast" },
+        { "set", "ChangeTime", "12x" },
+        { "set", "ChangeTime", "4294967296" },
+        { "set", "ChangeTime", "" },
+        { "set", "ChangeTime" },
+        { "get", "NoSuchValue" },
+        { "frobnicate" },
+        {},
+    };
+    for (const auto& arguments : cases) {
+        ProcessResult result = Ctl(arguments);
+        EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(arguments);
+        EXPECT_NE(result.err.find("qorctl"), std::string::npos);
+        EXPECT_TRUE(result.out.empty());
+    }
+    EXPECT_EQ(ListOutput(), before);
+}
+
+TEST_F(QorCtlSettingsTest, WriteRefusedByTheMachineKeyExitsTwo)
+{
+    std::filesystem::create_directories(dir / "machine");
+    std::string machine = (dir / "machine").string(), user = (dir / "user").string();
+    int code = testing::RunAsNobody([&] {
+        ProcessOptions options;
+        options.setEnv = { { "QORVANE_USER_REGISTRY", user }, { "QORVANE_MACHINE_REGISTRY", machine } };
+        ProcessResult result = RunProcess({ QORCTL_PATH, "set", "MakeSettingsCommon", "1" }, options);
+        return result.exitCode == 2 && result.err.find("refused") != std::string::npos ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Ctl({ "get", "MakeSettingsCommon" }).out, "0\n");
+}
+
+} // namespace
+} // namespace qor

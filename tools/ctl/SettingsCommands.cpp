@@ -1,0 +1,76 @@
+#include "tools/ctl/SettingsCommands.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+
+namespace qor::ctl {
+
+namespace {
+
+// A DWORD is accepted in signed or unsigned 32-bit decimal ("-24" and "4294967272" are the same).
+std::optional<int32_t> ParseDword(std::string_view text)
+{
+    int64_t number = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    if (number < INT32_MIN || number > int64_t(UINT32_MAX))
+        return std::nullopt;
+    return int32_t(uint32_t(number));
+}
+
+} // namespace
+
+int RunList(CtlContext& context, CtlArguments arguments)
+{
+    if (!arguments.empty())
+        return context.Fail("usage: qorctl list");
+    CSettingsRecord record = context.Load();
+    for (const SettingInfo& info : AllSettings())
+        context.out << info.name << '=' << info.Format(record) << '\n';
+    return kExitOk;
+}
+
+int RunGet(CtlContext& context, CtlArguments arguments)
+{
+    if (arguments.size() != 1)
+        return context.Fail("usage: qorctl get NAME");
+    const SettingInfo* info = FindSetting(arguments[0]);
+    if (!info)
+        return context.Fail("unknown setting '" + arguments[0] + "'");
+    context.out << info->Format(context.Load()) << '\n';
+    return kExitOk;
+}
+
+int RunSet(CtlContext& context, CtlArguments arguments)
+{
+    if (arguments.size() != 2)
+        return context.Fail("usage: qorctl set NAME VALUE");
+    const SettingInfo* info = FindSetting(arguments[0]);
+    if (!info)
+        return context.Fail("unknown setting '" + arguments[0] + "'");
+    const std::string& value = arguments[1];
+
+    CSettingsRecord record = context.Load();
+    bool common = info->name == "MakeSettingsCommon" || record.m_bMakeSettingsCommon != 0;
+    std::string_view userSid = common ? std::string_view() : std::string_view(record.PassedTextSID);
+
+    bool written = false;
+    if (info->kind == SettingInfo::Kind::Text) {
+        written = context.store.WriteProfileStringNew(common, info->name, value, userSid);
+    } else {
+        std::optional<int32_t> number = ParseDword(value);
+        if (!number)
+            return context.Fail(std::string(info->name) + " takes a 32-bit whole number, not '" + value + "'");
+        written = context.store.WriteProfileIntNew(common, info->name, *number, userSid);
+    }
+    if (!written)
+        return context.Fail(std::string("cannot write ") + std::string(info->name) + ": the "
+            + (common ? "machine-wide" : "user") + " settings key refused the write");
+    return kExitOk;
+}
+
+} // namespace qor::ctl

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tools/ctl/CtlContext.h"
+
+namespace qor::ctl {
+
+// qorctl list | get NAME | set NAME VALUE
+int RunList(CtlContext& context, CtlArguments arguments);
+int RunGet(CtlContext& context, CtlArguments arguments);
+int RunSet(CtlContext& context, CtlArguments arguments);
+
+} // namespace qor::ctl

@@ -1,0 +1,60 @@
+#include "platform/DebugOutput.h"
+#include "platform/linux/FileRegistry.h"
+#include "tools/ctl/CtlContext.h"
+#include "tools/ctl/SettingsCommands.h"
+
+#include <array>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace qor;
+using namespace qor::ctl;
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(CtlContext&, CtlArguments);
+    std::string_view usage;
+};
+
+constexpr std::array kCommands = {
+    Command { "list", RunList, "list                 every setting as NAME=VALUE" },
+    Command { "get", RunGet, "get NAME             one setting's value" },
+    Command { "set", RunSet, "set NAME VALUE       store one setting" },
+};
+
+int Usage(std::ostream& stream, int code)
+{
+    stream << "usage: qorctl COMMAND [ARGUMENTS]\n\ncommands:\n";
+    for (const Command& command : kCommands)
+        stream << "  " << command.usage << '\n';
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The trace is for a debugger's eyes; on a terminal it would bury the command's own answer.
+    platform::SendDebugOutputToSystemLog();
+
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.empty())
+        return Usage(std::cerr, kExitUsage);
+    if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
+        return Usage(std::cout, kExitOk);
+
+    platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
+    CRegistryStore store(registry, platform::SystemClock());
+    CtlContext context { store, std::cout, std::cerr };
+
+    for (const Command& command : kCommands) {
+        if (command.name == arguments[0])
+            return command.run(context, CtlArguments(arguments).subspan(1));
+    }
+    context.Fail("unknown command '" + arguments[0] + "'");
+    return Usage(std::cerr, kExitUsage);
+}
