@@ -1,0 +1,135 @@
+#include "platform/Processes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qor::platform {
+
+namespace {
+
+std::string FindOnSearchPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = (path && *path) ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!dirs.empty()) {
+        size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+void WriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written <= 0)
+            return;
+        bytes += written;
+        size -= size_t(written);
+    }
+}
+
+struct Report {
+    char kind; // 'P': the started process's id follows; 'E': an error number follows
+    int64_t value;
+};
+
+} // namespace
+
+StartResult StartDetached(const std::vector<std::string>& argv)
+{
+    StartResult result;
+    if (argv.empty() || argv[0].empty()) {
+        result.error = EINVAL;
+        return result;
+    }
+    std::string program = FindOnSearchPath(argv[0]);
+    if (program.empty()) {
+        result.error = ENOENT;
+        return result;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        result.error = errno;
+        return result;
+    }
+
+    // Two forks: the middle process exits at once, so the started program is nobody's child to
+    // reap and lives on in a session of its own after this process ends.
+    pid_t middle = ::fork();
+    if (middle < 0) {
+        result.error = errno;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return result;
+    }
+    if (middle == 0) {
+        ::close(pipeFds[0]);
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild != 0) {
+            Report report { grandchild > 0 ? 'P' : 'E', grandchild > 0 ? int64_t(grandchild) : int64_t(errno) };
+            WriteAll(pipeFds[1], &report, sizeof report);
+            ::_exit(0);
+        }
+        int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1); // standard error stays: a started copy of the program traces there
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(program.c_str(), args.data());
+        Report report { 'E', int64_t(errno) };
+        WriteAll(pipeFds[1], &report, sizeof report);
+        ::_exit(127);
+    }
+
+    ::close(pipeFds[1]);
+    ::waitpid(middle, nullptr, 0);
+    Report report {};
+    // The pipe closes when exec succeeds (close-on-exec) or reports why it failed.
+    while (::read(pipeFds[0], &report, sizeof report) == ssize_t(sizeof report)) {
+        if (report.kind == 'P') {
+            result.started = true;
+            result.processId = report.value;
+        } else {
+            result.started = false;
+            result.error = int(report.value);
+        }
+    }
+    ::close(pipeFds[0]);
+    return result;
+}
+
+std::string CurrentExecutablePath()
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : self.string();
+}
+
+uint32_t CurrentThreadId()
+{
+    return uint32_t(::syscall(SYS_gettid));
+}
+
+} // namespace qor::platform
