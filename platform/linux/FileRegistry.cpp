@@ -88,21 +88,52 @@ bool IsUserSid(std::string_view sid)
     return std::all_of(sid.begin() + kPrefix.size(), sid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-fs::path HomeOfUid(uid_t uid)
+struct Account {
+    fs::path home;
+    gid_t group = 0;
+};
+
+std::optional<Account> AccountOfUid(uid_t uid)
 {
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || !found || !found->pw_dir)
-        return {};
-    return found->pw_dir;
+        return std::nullopt;
+    return Account { found->pw_dir, found->pw_gid };
+}
+
+fs::path HomeOfUid(uid_t uid)
+{
+    std::optional<Account> account = AccountOfUid(uid);
+    return account ? account->home : fs::path();
+}
+
+// Creates the missing folders of `folder`, giving each new one to `owner` when set.
+std::error_code CreateFolders(const fs::path& folder, std::optional<std::pair<unsigned, unsigned>> owner)
+{
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (!fs::create_directory(*it, error) && error)
+            return error;
+        if (owner && ::geteuid() == 0)
+            (void)::chown(it->c_str(), uid_t(owner->first), gid_t(owner->second));
+    }
+    return {};
 }
 
 class FileRegistryKey final : public RegistryKey {
 public:
-    FileRegistryKey(fs::path folder, std::string header)
+    FileRegistryKey(fs::path folder, std::string header, std::optional<std::pair<unsigned, unsigned>> owner)
         : m_folder(std::move(folder))
         , m_header(std::move(header))
+        , m_owner(owner)
     {
     }
 
@@ -188,9 +219,12 @@ private:
     template<typename Change>
     RegError Update(Change change)
     {
-        Fd lock(::open((m_folder / kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        // flock needs only a readable descriptor, so a lock file made by another user still serves.
+        Fd lock(::open((m_folder / kLockFileName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
         if (!lock)
             return ErrorFromErrno(errno);
+        if (m_owner && ::geteuid() == 0)
+            (void)::fchown(lock.get(), uid_t(m_owner->first), gid_t(m_owner->second));
         while (::flock(lock.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
                 return ErrorFromErrno(errno);
@@ -213,6 +247,8 @@ private:
         struct stat current;
         mode_t mode = (::stat(target.c_str(), &current) == 0) ? (current.st_mode & 07777) : 0644;
         ::fchmod(out.get(), mode);
+        if (m_owner && ::geteuid() == 0)
+            (void)::fchown(out.get(), uid_t(m_owner->first), gid_t(m_owner->second));
 
         std::string text = RegFileFormat::Serialize(m_header, values);
         if (!WriteWholeFile(out.get(), text) || ::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -236,6 +272,7 @@ private:
 
     fs::path m_folder;
     std::string m_header;
+    std::optional<std::pair<unsigned, unsigned>> m_owner;
 };
 
 const char* RootName(RegRoot root)
@@ -298,10 +335,11 @@ FileRegistry::Roots FileRegistry::RootsFromEnvironment()
     return roots;
 }
 
-std::optional<fs::path> FileRegistry::KeyFolder(RegRoot root, std::string_view path) const
+std::optional<FileRegistry::KeyLocation> FileRegistry::Locate(RegRoot root, std::string_view path) const
 {
     std::vector<std::string_view> parts = SplitKeyPath(path);
     fs::path folder;
+    std::optional<std::pair<unsigned, unsigned>> owner;
     size_t first = 0;
     switch (root) {
     case RegRoot::CurrentUser:
@@ -319,10 +357,11 @@ std::optional<fs::path> FileRegistry::KeyFolder(RegRoot root, std::string_view p
             folder = m_roots.users / std::string(sid);
         } else {
             uid_t uid = uid_t(std::strtoul(std::string(sid.substr(9)).c_str(), nullptr, 10));
-            fs::path home = HomeOfUid(uid);
-            if (home.empty())
+            std::optional<Account> account = AccountOfUid(uid);
+            if (!account || account->home.empty())
                 return std::nullopt;
-            folder = home / ".config" / "qorvane" / "registry";
+            folder = account->home / ".config" / "qorvane" / "registry";
+            owner = std::make_pair(unsigned(uid), unsigned(account->group));
         }
         first = 1;
         break;
@@ -337,7 +376,7 @@ std::optional<fs::path> FileRegistry::KeyFolder(RegRoot root, std::string_view p
             return std::nullopt;
         folder /= std::string(part);
     }
-    return folder;
+    return KeyLocation { folder, owner };
 }
 
 OpenKeyResult FileRegistry::OpenKey(RegRoot root, std::string_view path)
@@ -352,24 +391,22 @@ OpenKeyResult FileRegistry::CreateKey(RegRoot root, std::string_view path)
 
 OpenKeyResult FileRegistry::Open(RegRoot root, std::string_view path, bool create)
 {
-    std::optional<fs::path> folder = KeyFolder(root, path);
-    if (!folder)
+    std::optional<KeyLocation> location = Locate(root, path);
+    if (!location)
         return { RegError::FileNotFound, nullptr };
 
     if (create) {
-        std::error_code error;
-        fs::create_directories(*folder, error);
-        if (error && error != std::errc::file_exists)
+        if (std::error_code error = CreateFolders(location->folder, location->owner))
             return { ErrorFromErrno(error.value()), nullptr };
     }
 
     // Opening the folder for reading is the access check of the key.
-    Fd dir(::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open(location->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return { ErrorFromErrno(errno), nullptr };
 
     std::string header = std::string(RootName(root)) + "\\" + std::string(path);
-    return { RegError::Success, std::make_unique<FileRegistryKey>(*folder, std::move(header)) };
+    return { RegError::Success, std::make_unique<FileRegistryKey>(location->folder, std::move(header), location->owner) };
 }
 
 } // namespace qor::platform

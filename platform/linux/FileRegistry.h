@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace qor::platform {
 
@@ -31,9 +32,15 @@ public:
     static constexpr const char* kValuesFileName = "values.reg";
 
 private:
-    // The folder of a key, or nothing when the path cannot name one (an empty or "." component,
+    struct KeyLocation {
+        std::filesystem::path folder;
+        // Set for another user's own hive: what is created there is given to that user.
+        std::optional<std::pair<unsigned, unsigned>> owner;
+    };
+
+    // Where a key lives, or nothing when the path cannot name one (an empty or "." component,
     // a "/" inside a name, a malformed user identifier).
-    std::optional<std::filesystem::path> KeyFolder(RegRoot root, std::string_view path) const;
+    std::optional<KeyLocation> Locate(RegRoot root, std::string_view path) const;
     OpenKeyResult Open(RegRoot root, std::string_view path, bool create);
 
     Roots m_roots;

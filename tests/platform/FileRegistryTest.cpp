@@ -259,3 +259,28 @@ TEST_F(FileRegistryTest, UserHivesAcceptOnlyWellFormedUserSids)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(FileRegistryTest, KeyOpenedToEveryoneStaysWritableAfterRootWrites)
+{
+    // Root writes first (creating the lock and values files); the folder and file are then opened
+    // to every user, as the elevation helper does. Another user must still be able to write.
+    store.WriteProfileIntNew(true, "X", 1, "");
+    fs::path key = KeyFolder(roots.localMachine);
+    fs::permissions(key, fs::perms(0777));
+    fs::permissions(key / FileRegistry::kValuesFileName, fs::perms(0666));
+
+    int code = testing::RunAsNobody([&] {
+        FileRegistry own(roots);
+        CRegistryStore s(own, clock);
+        return s.WriteProfileIntNew(true, "Y", 2, "") && s.CanWriteCommonSettings() ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(store.GetProfileIntNew(true, "Y", 0, ""), 2);
+    EXPECT_EQ(store.GetProfileIntNew(true, "X", 0, ""), 1);
+}
+
+} // namespace
+} // namespace qor
