@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::platform {
+
+// Runs a script in the top document the browser shows, for the few document operations the
+// display needs (page measures, scrolling, image fitting). The browser control implements it.
+class PageScript {
+public:
+    using Numbers = std::optional<std::vector<double>>;
+    using NumbersCallback = std::function<void(Numbers)>;
+
+    virtual ~PageScript() = default;
+
+    // Evaluates `script`, whose value must be an array of numbers. `done` runs once on the
+    // user-interface thread, possibly before this call returns, with the numbers, or with nothing
+    // when there is no document, the script threw, or its value was not an array of numbers (a
+    // script answers null when the document lacks what it looks for).
+    virtual void EvaluateNumbers(const std::string& script, NumbersCallback done) = 0;
+};
+
+} // namespace qor::platform
