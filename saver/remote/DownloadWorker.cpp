@@ -1,0 +1,335 @@
+#include "saver/remote/DownloadWorker.h"
+
+#include "saver/remote/DownloadProcessState.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace qor {
+
+using platform::HttpError;
+using platform::HttpResponseHead;
+using platform::HttpResult;
+using platform::HttpScheme;
+
+namespace {
+
+// The header buffers of the original transfer: a longer header does not fit and counts as unread.
+constexpr size_t kContentTypeBuffer = 512;
+constexpr size_t kLastModifiedBuffer = 256;
+constexpr size_t kContentLengthBuffer = 32;
+
+enum class Kind { Text, Jpeg, Gif };
+
+// Case-sensitive, as servers send these words in lower case.
+std::optional<Kind> Classify(std::string_view contentType)
+{
+    auto has = [&](std::string_view word) { return contentType.find(word) != std::string_view::npos; };
+    if (!has("jpeg") && !has("octet-stream") && !has("gif") && !has("text"))
+        return std::nullopt;
+    if (has("jpeg"))
+        return Kind::Jpeg;
+    if (has("text") || has("octet-stream"))
+        return Kind::Text;
+    return Kind::Gif;
+}
+
+std::optional<uint64_t> ParseLength(std::string_view text)
+{
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// A port written after the host name; the bracketed form holds an IPv6 address.
+void SplitPort(CDownloadWorker::Address& address)
+{
+    std::string& host = address.host;
+    size_t colon = std::string::npos;
+    if (host.starts_with('[')) {
+        size_t close = host.find(']');
+        if (close != std::string::npos && close + 1 < host.size() && host[close + 1] == ':')
+            colon = close + 1;
+    } else {
+        colon = host.rfind(':');
+    }
+    if (colon == std::string::npos)
+        return;
+    std::string_view text = std::string_view(host).substr(colon + 1);
+    host.resize(colon);
+    if (text.empty())
+        return;
+    std::optional<uint64_t> port = ParseLength(text);
+    address.portValid = port && *port >= 1 && *port <= 65535;
+    address.port = address.portValid ? uint16_t(*port) : 0;
+}
+
+int StatusOfFailure(HttpError error)
+{
+    switch (error) {
+    case HttpError::BadAddress:
+        return kDownloadCannotOpen;
+    case HttpError::CannotConnect:
+        return kDownloadCannotConnect;
+    default:
+        return kDownloadFailed;
+    }
+}
+
+} // namespace
+
+// Takes the response on the transfer thread: decides from the head whether the body is wanted
+// and keeps at most what the result buffer holds.
+class CDownloadWorker::Receiver final : public platform::HttpResponseSink {
+public:
+    Receiver(CDownloadWorker& worker, const Job& job)
+        : m_worker(worker)
+        , m_job(job)
+    {
+    }
+
+    bool OnResponseHead(const HttpResponseHead& head) override
+    {
+        m_headSeen = true;
+        m_worker.Post(m_job.window, WM_DOWNLOAD_PROGRESS, 3, 0);
+        if (!head.contentType || head.contentType->size() >= kContentTypeBuffer)
+            return Refuse(kDownloadNoContentType);
+        std::optional<Kind> kind = Classify(*head.contentType);
+        // An image has no reader in this program: it ends as a refused type rather than unanswered.
+        if (!kind || *kind != Kind::Text)
+            return Refuse(kDownloadTypeRefused);
+
+        if (head.lastModified && !head.lastModified->empty() && head.lastModified->size() < kLastModifiedBuffer) {
+            if (*head.lastModified == m_worker.m_shared.LastModified())
+                return Refuse(THREAD_NOCHANGE);
+            m_worker.m_shared.SetLastModified(*head.lastModified);
+        }
+
+        m_capacity = kMaxBodyBytes;
+        if (head.contentLength && head.contentLength->size() < kContentLengthBuffer) {
+            if (std::optional<uint64_t> declared = ParseLength(*head.contentLength)) {
+                // A declared length beyond the bound is refused before anything is allocated.
+                if (*declared > kMaxBodyBytes)
+                    return Refuse(kDownloadFailed);
+                m_capacity = size_t(*declared);
+                m_declared = *declared;
+            }
+        }
+        {
+            std::lock_guard lock(m_worker.m_mutex);
+            m_worker.m_result.clear();
+            m_worker.m_result.reserve(m_capacity);
+            m_worker.m_hasResult = true;
+        }
+        m_worker.Post(m_job.window, WM_DOWNLOAD_PROGRESS, 4, 0);
+        return m_capacity > 0;
+    }
+
+    bool OnBodyData(std::string_view data) override
+    {
+        size_t take = std::min(data.size(), m_capacity - m_kept);
+        {
+            std::lock_guard lock(m_worker.m_mutex);
+            m_worker.m_result.append(data.data(), take);
+        }
+        m_kept += take;
+        m_worker.Post(m_job.window, WM_DOWNLOAD_PROGRESS, m_kept, platform::LPARAM(m_declared));
+        return m_kept < m_capacity; // what does not fit is not read
+    }
+
+    int Status(const HttpResult& result) const
+    {
+        if (!m_headSeen)
+            return StatusOfFailure(result.error);
+        if (m_status != kDownloadOk)
+            return m_status;
+        return result.error == HttpError::None ? kDownloadOk : kDownloadFailed;
+    }
+
+    size_t kept() const { return m_kept; }
+
+private:
+    bool Refuse(int status)
+    {
+        m_status = status;
+        return false;
+    }
+
+    CDownloadWorker& m_worker;
+    const Job& m_job;
+    bool m_headSeen = false;
+    int m_status = kDownloadOk;
+    size_t m_capacity = 0;
+    size_t m_kept = 0;
+    uint64_t m_declared = 0;
+};
+
+CDownloadWorker::CDownloadWorker(platform::EventLoop& loop, std::unique_ptr<platform::HttpTransport> transport,
+    const platform::NetworkState& network, CDownloadProcessState& shared)
+    : m_loop(loop)
+    , m_transport(std::move(transport))
+    , m_network(network)
+    , m_shared(shared)
+{
+}
+
+CDownloadWorker::~CDownloadWorker()
+{
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CDownloadWorker::SetNotifyWindow(platform::TargetId window)
+{
+    m_window = window;
+    m_bIgnoreUnchanged = false;
+}
+
+std::optional<CDownloadWorker::Address> CDownloadWorker::SplitAddress(std::string_view address)
+{
+    if (address.size() < 7 || address.substr(0, 4) != "http")
+        return std::nullopt;
+    Address parts;
+    // The first seven characters are taken to be "http://"; "https://" is one longer.
+    std::string_view rest = address.substr(7);
+    if (address.starts_with("https://")) {
+        parts.scheme = HttpScheme::Https;
+        rest = address.substr(8);
+    }
+    size_t slash = rest.find('/');
+    std::string_view host = rest.substr(0, slash);
+    if (slash != std::string_view::npos)
+        parts.path = rest.substr(slash);
+    if (host.find(':') != std::string_view::npos && host.find('@') != std::string_view::npos) {
+        size_t colon = host.find(':');
+        parts.userName = host.substr(0, colon);
+        std::string_view remainder = host.substr(colon + 1);
+        size_t at = remainder.find('@');
+        parts.password = remainder.substr(0, at);
+        host = at == std::string_view::npos ? std::string_view() : remainder.substr(at + 1);
+    }
+    parts.host = host;
+    SplitPort(parts);
+    if (parts.host.empty())
+        return std::nullopt;
+    return parts;
+}
+
+std::string CDownloadWorker::RedactAddress(std::string_view address)
+{
+    size_t schemeEnd = address.find("://");
+    size_t authority = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+    size_t slash = address.find('/', authority);
+    std::string_view host = address.substr(authority, slash == std::string_view::npos ? slash : slash - authority);
+    size_t at = host.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(address);
+    return std::string(address.substr(0, authority)) + "***" + std::string(address.substr(authority + at));
+}
+
+int CDownloadWorker::StartDownload(std::string_view address, std::string_view referrer)
+{
+    std::optional<Address> parts = SplitAddress(address);
+    if (!parts)
+        return kRefusedAddress;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_hasResult || m_running || m_window == platform::kNoTarget)
+            return kRefusedBusy;
+        m_running = true;
+    }
+    // The previous thread has posted its completion and is ending.
+    if (m_thread.joinable())
+        m_thread.join();
+
+    m_referrer = referrer;
+    Job job;
+    job.window = m_window;
+    job.ignoreUnchanged = m_bIgnoreUnchanged;
+    platform::HttpRequest& request = job.request;
+    request.scheme = parts->scheme;
+    request.host = parts->portValid ? parts->host : std::string();
+    request.port = parts->port;
+    request.path = parts->path;
+    request.userName = parts->userName;
+    request.password = parts->password;
+    request.userAgent = kUserAgent;
+    request.referrer = m_referrer;
+    request.http10 = true;
+    request.noCache = true;
+    request.noProgressLimit = m_noProgressLimit;
+    request.totalLimit = m_totalLimit;
+    request.cancel = &m_cancel;
+
+    m_thread = std::thread([this, job = std::move(job)]() mutable { Transfer(std::move(job)); });
+    return kStarted;
+}
+
+void CDownloadWorker::Transfer(Job job)
+{
+    int status = kDownloadOk;
+    size_t received = 0;
+    if (!m_transport->HasSession()) {
+        Post(job.window, WM_DOWNLOAD_STAGE, 1, 0);
+        if (!m_transport->OpenSession())
+            status = kDownloadCannotOpen;
+    }
+    if (status == kDownloadOk) {
+        Post(job.window, WM_DOWNLOAD_STAGE, 2, 0);
+        if (job.request.host.empty()) {
+            status = kDownloadCannotOpen; // a port that is not a port number
+        } else {
+            Receiver receiver(*this, job);
+            HttpResult result = m_transport->Get(job.request, receiver);
+            status = receiver.Status(result);
+            received = receiver.kept();
+        }
+    }
+    if (status == THREAD_NOCHANGE && job.ignoreUnchanged)
+        status = THREAD_NOCHANGE_IGNORE;
+
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closeSessionAfterTransfer)
+            m_transport->CloseSession();
+        m_closeSessionAfterTransfer = false;
+        m_running = false;
+    }
+    Post(job.window, WM_DOWNLOAD_COMPLETE, received, status);
+}
+
+void CDownloadWorker::Post(platform::TargetId window, uint32_t message, platform::WPARAM wParam,
+    platform::LPARAM lParam)
+{
+    m_loop.PostMessage(window, message, wParam, lParam);
+}
+
+std::string CDownloadWorker::GetResultText() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_hasResult)
+        return {};
+    return std::string(m_result.c_str());
+}
+
+void CDownloadWorker::ReleaseResult()
+{
+    std::lock_guard lock(m_mutex);
+    m_hasResult = false;
+    std::string().swap(m_result);
+}
+
+void CDownloadWorker::CloseSession()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        m_closeSessionAfterTransfer = true;
+    else
+        m_transport->CloseSession();
+}
+
+} // namespace qor
