@@ -1,0 +1,45 @@
+#include "saver/config/AboutBox.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kMail = 1050, kWebsite = 1051, kMailingList = 1052, kVisitButton = 1053;
+
+} // namespace
+
+CAboutBox::CAboutBox(CConfigContext& context)
+    : CPropertyPage(context, kDialogId)
+    , m_mail(context, m_controls, kMail)
+    , m_website(context, m_controls, kWebsite)
+    , m_mailingList(context, m_controls, kMailingList)
+{
+}
+
+void CAboutBox::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    std::string mail = m_controls.Text(kMail);
+    std::string list = m_controls.Text(kMailingList);
+    m_mail.SetURL("mailto:" + mail + "?subject=Request%20for%20Qorvane%20Information");
+    m_website.SetURL(m_context.m_facts.m_strWebsite);
+    m_mailingList.SetURL("mailto:" + list + "?subject=Subscribe%20to%20Qorvane%20Mailing%20List");
+    for (CHyperLink* link : { &m_mail, &m_website, &m_mailingList })
+        link->SetUnderline(CHyperLink::kUnderlineHover);
+}
+
+void CAboutBox::OnCommand(int id, platform::Notify code)
+{
+    if (code != platform::Notify::Clicked)
+        return;
+    if (id == kMail)
+        m_mail.OnClicked();
+    else if (id == kWebsite)
+        m_website.OnClicked();
+    else if (id == kMailingList)
+        m_mailingList.OnClicked();
+    else if (id == kVisitButton && m_context.m_services.OpenAddress(m_context.m_facts.m_strWebsite) <= 32)
+        m_context.m_dialogs.MessageBox("Unable to lauch your Internet Browser.", "Qorvane", platform::MessageIcon::None);
+}
+
+} // namespace qor

@@ -1,0 +1,247 @@
+#include "saver/config/ClipsPropPage.h"
+
+#include "saver/config/AddClipDialog.h"
+#include "saver/config/MainDialog.h"
+#include "saver/displaylist/DisplayList.h"
+#include "saver/displaylist/PlaylistFile.h"
+#include "saver/settings/RegistryStore.h"
+#include "saver/settings/SettingsRecord.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kNever = 1035, kAfter = 1036, kEachRun = 1037, kCycleEdit = 1002, kCycleSpin = 1034, kCycleLabel = 1033;
+constexpr int kHours = 1000, kMinutes = 1001, kSeconds = 1003, kHoursSpin = 1142, kMinutesSpin = 1143, kSecondsSpin = 1144;
+constexpr int kNoRefresh = 1145, kCountLabel = 1141, kSave = 1139, kLoad = 1140;
+constexpr int kAdd = 1009, kRemove = 1010, kEdit = 1029, kMoveUp = 1130, kMoveDown = 1131;
+
+// Runs the entry dialog for the list's add and edit operations.
+class AddClipRunner final : public EntryDialog {
+public:
+    explicit AddClipRunner(CConfigContext& context)
+        : m_context(context)
+    {
+    }
+
+    bool Run(std::string& name, std::string& location) override
+    {
+        CAddClipDialog dialog(m_context);
+        dialog.m_strName = name;
+        dialog.m_strLocation = location;
+        if (dialog.DoModal() != platform::IDOK)
+            return false;
+        name = dialog.m_strName;
+        location = dialog.m_strLocation;
+        return true;
+    }
+
+private:
+    CConfigContext& m_context;
+};
+
+platform::MessageIcon IconOf(UserMessage::Icon icon)
+{
+    switch (icon) {
+    case UserMessage::Icon::Information: return platform::MessageIcon::Information;
+    case UserMessage::Icon::Error: return platform::MessageIcon::Error;
+    case UserMessage::Icon::None: break;
+    }
+    return platform::MessageIcon::None;
+}
+
+} // namespace
+
+CClipsPropPage::CClipsPropPage(CConfigContext& context)
+    : CPropertyPage(context, kDialogId)
+    , m_list(context.m_settings, context.m_store)
+{
+}
+
+void CClipsPropPage::DoDataExchange(CDataExchange& dx)
+{
+    dx.Radio({ kNever, kAfter, kEachRun }, m_nChange);
+    dx.Unsigned(kCycleEdit, m_nChangeTime, CDataExchange::Range { 1, 100000 });
+    dx.Integer(kHours, m_nEditHours, CDataExchange::Range { 0, 999 });
+    dx.Integer(kMinutes, m_nEditMinutes, CDataExchange::Range { 0, 59 });
+    dx.Integer(kSeconds, m_nEditSeconds, CDataExchange::Range { 0, 59 });
+}
+
+void CClipsPropPage::FillList()
+{
+    m_list.DeleteAllRows();
+    m_list.FillFromText(Settings().m_strClipList);
+    m_list.TakeModified();
+    m_list.SelectRow(EntryKeyNumber(Settings().m_strCurrentIndex));
+    ShowRows();
+}
+
+void CClipsPropPage::OnInitDialog()
+{
+    UpdateData(false);
+    FillList();
+    m_controls.SetRange(kCycleSpin, 1, 10000);
+    m_controls.SetRange(kHoursSpin, 0, 999);
+    m_controls.SetRange(kMinutesSpin, 0, 59);
+    m_controls.SetRange(kSecondsSpin, 0, 59);
+    m_controls.SetFocus(kList);
+    UpdateControls();
+    m_bOpened = true;
+}
+
+void CClipsPropPage::ShowRows()
+{
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> checks;
+    for (const ClipRow& row : m_list.Rows()) {
+        rows.push_back({ row.name, row.location });
+        checks.push_back(row.checked ? 1 : 0);
+    }
+    m_controls.SetRows(kList, std::move(rows), std::move(checks), m_list.Selected());
+}
+
+void CClipsPropPage::UpdateControls()
+{
+    bool noRefresh = Settings().m_bCheckRefresh != 0;
+    m_controls.SetCheck(kNoRefresh, noRefresh ? 1 : 0);
+    for (int id : { kHours, kMinutes, kSeconds })
+        m_controls.Enable(id, !noRefresh);
+    bool selected = m_list.Selected() != CClipList::kNoRow;
+    for (int id : { kMoveUp, kMoveDown, kRemove })
+        m_controls.Enable(id, selected);
+    m_controls.SetText(kCountLabel, std::to_string(m_list.CountChecked()) + " of " + std::to_string(m_list.RowCount()) + " selected");
+    for (int id : { kCycleEdit, kCycleSpin, kCycleLabel })
+        m_controls.Enable(id, m_nChange == 1);
+}
+
+void CClipsPropPage::AfterListChange(bool changed)
+{
+    if (m_list.TakeModified() || changed)
+        SetModified();
+    ShowRows();
+    UpdateControls();
+}
+
+void CClipsPropPage::AddOrEdit(bool edit)
+{
+    AddClipRunner dialog(m_context);
+    AfterListChange(m_list.AddOrEditEntry(edit, dialog));
+}
+
+void CClipsPropPage::OnCommand(int id, platform::Notify code)
+{
+    using platform::Notify;
+    bool clicked = code == Notify::Clicked;
+    if (clicked && id == kAdd) {
+        AddOrEdit(false);
+    } else if ((clicked && id == kEdit) || (id == kList && code == Notify::DoubleClick)) {
+        AddOrEdit(true);
+    } else if (clicked && id == kRemove) {
+        AfterListChange(m_list.RemoveSelected());
+    } else if (clicked && id == kMoveUp) {
+        AfterListChange(m_list.MoveSelectedUp());
+    } else if (clicked && id == kMoveDown) {
+        AfterListChange(m_list.MoveSelectedDown());
+    } else if (clicked && (id == kNever || id == kAfter || id == kEachRun)) {
+        SetModified();
+        UpdateData(true);
+        UpdateControls();
+    } else if (code == Notify::Changed && (id == kCycleEdit || id == kHours || id == kMinutes || id == kSeconds)) {
+        SetModified();
+        if (m_bOpened)
+            UpdateData(true);
+    } else if (clicked && id == kNoRefresh) {
+        Settings().m_bCheckRefresh = Settings().m_bCheckRefresh ? 0 : 1;
+        SetModified();
+        UpdateControls();
+    } else if (clicked && id == kSave) {
+        Save();
+    } else if (clicked && id == kLoad) {
+        Load();
+    } else if (id == kList && code == Notify::SelChange) {
+        m_list.OnRowSelected(m_controls.Selection(kList));
+        AfterListChange(false);
+    } else if (id == kList && code == Notify::RowChecked) {
+        int row = m_controls.LastCheckedRow();
+        m_list.SetChecked(size_t(row), m_controls.State(kList).rowChecks[size_t(row)] != 0);
+        AfterListChange(true);
+    } else if (id == kList && code == Notify::FilesDropped) {
+        m_list.AddDroppedFiles(m_controls.DroppedFiles());
+        AfterListChange(true);
+    }
+}
+
+void CClipsPropPage::Show(const std::vector<UserMessage>& messages)
+{
+    for (const UserMessage& message : messages)
+        m_context.m_dialogs.MessageBox(message.text, message.title.empty() ? "Qorvane" : message.title, IconOf(message.icon));
+}
+
+void CClipsPropPage::Save()
+{
+    // ClipList must hold the list as shown before it is written out, even if the user cancels.
+    SetModified(false);
+    if (m_pSheet)
+        m_pSheet->SheetToSettings(Settings());
+    Settings().SaveSettings(m_context.m_store);
+
+    platform::FileRequest request;
+    request.save = true;
+    request.title = "Save As";
+    request.filters = { { std::string(kPlaylistFilter), std::string(kPlaylistPattern) } };
+    request.defaultExtension = kPlaylistExtension;
+    request.initialDirectory = Settings().m_strLastSaveListDir;
+    std::optional<std::string> path = m_context.m_dialogs.ChooseFile(request);
+    if (!path)
+        return;
+    Settings().m_strLastSaveListDir = PlaylistFolder(*path);
+    Show(SavePlaylist(*path, Settings()).messages);
+}
+
+void CClipsPropPage::Load()
+{
+    platform::FileRequest request;
+    request.title = "Load";
+    request.filters = { { std::string(kPlaylistFilter), std::string(kPlaylistPattern) } };
+    request.initialDirectory = Settings().m_strLastSaveListDir;
+    std::optional<std::string> path = m_context.m_dialogs.ChooseFile(request);
+    if (!path)
+        return;
+    Settings().m_strLastSaveListDir = PlaylistFolder(*path);
+    CAppendReplace question(m_context);
+    bool replace = question.DoModal() != platform::IDOK;
+    Show(LoadPlaylist(*path, m_list, replace).messages);
+    // Loading is not an edit of the page; the list shows what was loaded.
+    m_list.TakeModified();
+    ShowRows();
+    UpdateControls();
+}
+
+void CClipsPropPage::SettingsToPage(const CSettingsRecord& s)
+{
+    m_nChange = s.m_nChange;
+    m_nChangeTime = s.m_nChangeTime;
+    m_nEditHours = s.m_nEditHours;
+    m_nEditMinutes = s.m_nEditMinutes;
+    m_nEditSeconds = s.m_nEditSeconds;
+}
+
+void CClipsPropPage::PageToSettings(CSettingsRecord& s) const
+{
+    s.m_nChange = m_nChange;
+    s.m_nChangeTime = m_nChangeTime;
+    s.m_nEditHours = m_nEditHours;
+    s.m_nEditMinutes = m_nEditMinutes;
+    s.m_nEditSeconds = m_nEditSeconds;
+}
+
+void CClipsPropPage::RefreshFromSettings()
+{
+    if (!IsCreated())
+        return;
+    UpdateData(false);
+    FillList();
+    UpdateControls();
+}
+
+} // namespace qor

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "saver/config/PropertyPage.h"
+#include "saver/displaylist/ClipList.h"
+
+namespace qor {
+
+// The display list with its entries, playlist files, and the cycle and refresh timings.
+class CClipsPropPage final : public CPropertyPage {
+public:
+    static constexpr int kDialogId = 131;
+    static constexpr int kList = 1133;
+
+    explicit CClipsPropPage(CConfigContext& context);
+
+    void OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnCommand(int id, platform::Notify code) override;
+    void SettingsToPage(const CSettingsRecord& settings) override;
+    void PageToSettings(CSettingsRecord& settings) const override;
+    void RefreshFromSettings() override;
+
+    // Stores the rows as the ClipList text of the settings record.
+    void BuildText() { m_list.BuildText(); }
+    const CClipList& List() const { return m_list; }
+
+    int32_t m_nChange = 0;
+    int32_t m_nChangeTime = 0;
+    int32_t m_nEditHours = 0;
+    int32_t m_nEditMinutes = 0;
+    int32_t m_nEditSeconds = 0;
+
+private:
+    void FillList();
+    void ShowRows();
+    void UpdateControls();
+    void AddOrEdit(bool edit);
+    void AfterListChange(bool changed);
+    void Save();
+    void Load();
+    void Show(const std::vector<struct UserMessage>& messages);
+
+    CClipList m_list;
+};
+
+} // namespace qor

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "saver/config/PropertyPage.h"
+
+namespace qor {
+
+// Placement and movement of pages and images, the custom error page, mouse handling, instant
+// password protection and the single-monitor choice.
+class CDefaultOptions final : public CPropertyPage {
+public:
+    static constexpr int kDialogId = 132;
+
+    explicit CDefaultOptions(CConfigContext& context);
+
+    void OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnCommand(int id, platform::Notify code) override;
+    void SettingsToPage(const CSettingsRecord& settings) override;
+    void PageToSettings(CSettingsRecord& settings) const override;
+    void RefreshFromSettings() override;
+
+    int32_t m_nDefaultSize = 0;
+    int32_t m_nMovement = 0;
+    int32_t m_nFloatSpeed = 0;
+    int32_t m_nRandomSpeed = 0;
+    int32_t m_bImageShrink = 0;
+    int32_t m_bImageStretch = 0;
+    int32_t m_bDispCustErrorMsg = 0;
+    std::string m_strErrorPageLocation;
+    int32_t m_bIgnoreMouse = 0;
+    int32_t m_bEnableIPP = 0;
+    int32_t m_bUseOneMonitor = 0;
+    int m_nMonitors = 1;
+
+private:
+    void UpdateControls();
+    // The speed of the chosen movement, which the slider and its edit show.
+    int32_t* ChosenSpeed();
+    void SelectErrorPage();
+};
+
+} // namespace qor

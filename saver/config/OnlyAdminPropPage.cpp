@@ -1,0 +1,66 @@
+#include "saver/config/OnlyAdminPropPage.h"
+
+#include "saver/config/MainDialog.h"
+#include "saver/settings/SettingsRecord.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kRightsControls[] = { 1168, 1169, 1195, 1196 };
+constexpr int kPasswordControls[] = { 1170, COnlyAdminPropPage::kPasswordEdit, 1167 };
+
+} // namespace
+
+COnlyAdminPropPage::COnlyAdminPropPage(CConfigContext& context)
+    : CPropertyPage(context, kDialogId)
+{
+}
+
+void COnlyAdminPropPage::DoDataExchange(CDataExchange& dx)
+{
+    dx.Text(kPasswordEdit, m_strPassword);
+}
+
+void COnlyAdminPropPage::OnInitDialog()
+{
+    UpdateData(false);
+    const CConfigFacts& facts = m_context.m_facts;
+    m_nMode = facts.m_bBlockedForRights ? 1 : facts.m_bBlockedByPassword ? 2 : 0;
+    for (int id : kRightsControls)
+        m_controls.Show(id, m_nMode == 1);
+    for (int id : kPasswordControls)
+        m_controls.Show(id, m_nMode == 2);
+    if (m_nMode == 2)
+        m_controls.SetFocus(kPasswordEdit);
+}
+
+void COnlyAdminPropPage::OnCommand(int id, platform::Notify code)
+{
+    if (code != platform::Notify::Clicked)
+        return;
+    if (id == 1167)
+        OnEnter();
+    else if (id == 1195 && m_pSheet)
+        m_pSheet->RunElevated("Page1");
+}
+
+void COnlyAdminPropPage::OnEnter()
+{
+    UpdateData(true);
+    // The stored form of no password is empty, whatever the encoding makes of other texts.
+    std::string typed = m_strPassword.empty() ? std::string() : m_context.m_services.EncodeConfigPassword(m_strPassword);
+    if (typed == Settings().m_strSetPassword) {
+        if (m_pSheet)
+            m_pSheet->BlockedPageAccepted();
+        return;
+    }
+    m_context.m_dialogs.MessageBox(
+        "The password is incorrect.  Please retype the password.  Letters in passwords must be typed using the correct case.",
+        "Qorvane", platform::MessageIcon::None);
+    m_strPassword.clear();
+    m_controls.SetText(kPasswordEdit, "");
+    m_controls.SetFocus(kPasswordEdit);
+}
+
+} // namespace qor

@@ -1,0 +1,97 @@
+#include "saver/config/PageScrollingPropPage.h"
+
+#include "saver/settings/SettingsRecord.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kStepEdit = 1173, kStepSpin = 1172, kAutoScroll = 1041, kSpeedSlider = 1176, kSpeedEdit = 1177;
+constexpr int kBottomCombo = 1003;
+constexpr int kAutoControls[] = { 1178, kSpeedSlider, kSpeedEdit, 1180, 1181, 1179, kBottomCombo };
+
+} // namespace
+
+CPageScrollingPropPage::CPageScrollingPropPage(CConfigContext& context)
+    : CPropertyPage(context, kDialogId)
+{
+}
+
+void CPageScrollingPropPage::DoDataExchange(CDataExchange& dx)
+{
+    dx.Integer(kStepEdit, m_nScrollStep, CDataExchange::Range { 1, 500 });
+    dx.Check(kAutoScroll, m_bEnableAutoScroll);
+    dx.Integer(kSpeedEdit, m_nEditScrollSpeed, CDataExchange::Range { 1, 100 });
+    dx.ComboIndex(kBottomCombo, m_nAtBottom);
+}
+
+void CPageScrollingPropPage::OnInitDialog()
+{
+    m_controls.SetItems(kBottomCombo, { "return to top", "reverse direction" });
+    UpdateData(false);
+    UpdateControls();
+    m_controls.SetRange(kSpeedSlider, 1, 100);
+    m_controls.SetTickFrequency(kSpeedSlider, 25);
+    m_controls.SetRange(kStepSpin, 1, 500);
+    m_bOpened = true;
+}
+
+void CPageScrollingPropPage::UpdateControls()
+{
+    m_controls.SetPosition(kSpeedSlider, m_nEditScrollSpeed);
+    m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
+    for (int id : kAutoControls)
+        m_controls.Enable(id, m_bEnableAutoScroll != 0);
+}
+
+void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
+{
+    using platform::Notify;
+    if (id == kAutoScroll && code == Notify::Clicked) {
+        SetModified();
+        UpdateData(true);
+        UpdateControls();
+    } else if (id == kSpeedEdit && code == Notify::Changed) {
+        // The slider keeps the typed number within its range; the edit keeps what was typed.
+        m_controls.SetPosition(kSpeedSlider, ReadSignedNumber(m_controls.Text(kSpeedEdit)));
+        m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
+        SetModified();
+    } else if (id == kSpeedSlider && code == Notify::Scroll) {
+        m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
+        m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
+        SetModified();
+        UpdateData(true);
+    } else if (id == kBottomCombo && code == Notify::SelChange) {
+        SetModified();
+        UpdateData(true);
+    } else if (id == kStepEdit && code == Notify::Changed && m_bOpened) {
+        SetModified();
+        UpdateData(true);
+    }
+}
+
+void CPageScrollingPropPage::SettingsToPage(const CSettingsRecord& s)
+{
+    m_nScrollStep = s.m_nScrollStep;
+    m_bEnableAutoScroll = s.m_bEnableAutoScroll;
+    m_nEditScrollSpeed = s.m_nEditScrollSpeed;
+    m_nAtBottom = s.m_nAtBottom;
+}
+
+void CPageScrollingPropPage::PageToSettings(CSettingsRecord& s) const
+{
+    s.m_nScrollStep = m_nScrollStep;
+    s.m_bEnableAutoScroll = m_bEnableAutoScroll;
+    s.m_nEditScrollSpeed = m_nEditScrollSpeed;
+    s.m_nAtBottom = m_nAtBottom;
+}
+
+void CPageScrollingPropPage::RefreshFromSettings()
+{
+    if (!IsCreated())
+        return;
+    UpdateData(false);
+    UpdateControls();
+}
+
+} // namespace qor

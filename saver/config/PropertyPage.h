@@ -1,0 +1,49 @@
+#pragma once
+
+#include "saver/config/Dialog.h"
+
+namespace qor {
+
+class CMainDialog;
+struct CSettingsRecord;
+
+// One tab of the configuration sheet. Its window (the filled controls) exists from the first time
+// its tab is shown; before that only its fields take values.
+class CPropertyPage : public CDialog {
+public:
+    CPropertyPage(CConfigContext& context, int templateId);
+
+    std::string Caption() const { return m_layout.caption; }
+    void SetSheet(CMainDialog* sheet) { m_pSheet = sheet; }
+
+    bool IsCreated() const { return m_bCreated; }
+    // Creates the window on first use.
+    void Create();
+
+    // Asked before another tab, OK or Apply takes effect; false keeps the page in front.
+    virtual bool OnKillActive() { return UpdateData(true); }
+
+    void SetModified(bool modified = true);
+    bool IsModified() const { return m_bModified; }
+
+    // The copies between the settings record and the working fields.
+    virtual void SettingsToPage(const CSettingsRecord&) { }
+    virtual void PageToSettings(CSettingsRecord&) const { }
+    // After the settings were read again: re-shows the fields when the window exists.
+    virtual void RefreshFromSettings() { }
+
+    // A page is never closed on its own.
+    void OnCancel() override { }
+    void OnOK() override { }
+
+protected:
+    CSettingsRecord& Settings() { return m_context.m_settings; }
+    CMainDialog* m_pSheet = nullptr;
+    bool m_bOpened = false;
+
+private:
+    bool m_bCreated = false;
+    bool m_bModified = false;
+};
+
+} // namespace qor

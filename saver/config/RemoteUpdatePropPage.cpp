@@ -1,0 +1,359 @@
+#include "saver/config/RemoteUpdatePropPage.h"
+
+#include "saver/app/DebugLog.h"
+#include "saver/config/DirSyncDialog.h"
+#include "saver/config/MainDialog.h"
+#include "saver/config/SelectRemoteURL.h"
+#include "saver/config/SetChangePassword.h"
+#include "saver/settings/RegistryStore.h"
+#include "saver/settings/SettingsRecord.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace qor {
+
+namespace {
+
+constexpr int kCommon = 1162, kOnlyAdmin = 1164, kRequirePassword = 1165, kSetPassword = 1166;
+constexpr int kEnableRemote = 1146, kUrlLabel = 1147, kUrlEdit = 1000, kSelect = 1140;
+constexpr int kDaysEdit = 1150, kDaysSpin = 1151, kDaysLabel = 1148, kHoursEdit = 1152, kHoursSpin = 1142, kHoursLabel = 1149;
+constexpr int kFrequencyGroup = 1153, kNoCrc = 1191, kDirSync = 1192, kSyncSettings = 1193;
+constexpr int kNextLabel = 1185, kNextText = 1182, kLastLabel = 1184, kLastText = 1183;
+constexpr int kUpdateNow = 1188, kGenerate = 1163, kRunAsAdmin = 1195, kElevate = 1196, kRequiresElevation = 1197;
+constexpr size_t kUrlMax = 1024;
+constexpr const char* kCommonText = "Make all settings common for all users on this computer";
+
+constexpr int kRemoteControls[] = { kUrlLabel, kUrlEdit, kSelect, kFrequencyGroup, kDaysEdit, kDaysSpin, kDaysLabel,
+    kHoursEdit, kHoursSpin, kHoursLabel, kNextLabel, kNextText, kLastLabel, kLastText, kUpdateNow, kNoCrc, kDirSync };
+
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+} // namespace
+
+CRemoteUpdatePropPage::CRemoteUpdatePropPage(CConfigContext& context)
+    : CPropertyPage(context, kDialogId)
+    , m_alive(std::make_shared<CRemoteUpdatePropPage*>(this))
+{
+}
+
+CRemoteUpdatePropPage::~CRemoteUpdatePropPage()
+{
+    *m_alive = nullptr;
+}
+
+void CRemoteUpdatePropPage::DoDataExchange(CDataExchange& dx)
+{
+    dx.Check(kCommon, m_bMakeSettingsCommon);
+    dx.Check(kOnlyAdmin, m_bOnlyAdminCanConfigure);
+    dx.Check(kRequirePassword, m_bRequirePassword);
+    dx.Check(kEnableRemote, m_bEnableRemoteUpdate);
+    dx.Text(kUrlEdit, m_strRemoteUpdateURL, kUrlMax);
+    dx.Integer(kDaysEdit, m_nEditRemoteUpdateDays, CDataExchange::Range { 0, 9999 });
+    dx.Integer(kHoursEdit, m_nEditRemoteUpdateHours, CDataExchange::Range { 0, 23 });
+    dx.Check(kNoCrc, m_bNoCRCCheck);
+    dx.Check(kDirSync, m_bEnableDirSync);
+}
+
+void CRemoteUpdatePropPage::OnInitDialog()
+{
+    UpdateData(false);
+    m_controls.SetRange(kDaysSpin, 0, 9999);
+    m_controls.SetRange(kHoursSpin, 0, 23);
+    if (m_context.m_facts.m_nWindowsMajorVersion <= 5)
+        m_controls.Show(kElevate, false);
+    UpdateControls();
+    m_bOpened = true;
+}
+
+void CRemoteUpdatePropPage::UpdateControls()
+{
+    m_controls.Enable(kSetPassword, m_bRequirePassword != 0);
+    m_controls.SetText(kSetPassword, Settings().m_strSetPassword.empty() ? "Set &Password" : "Change &Password");
+
+    bool remote = m_bEnableRemoteUpdate != 0;
+    for (int id : kRemoteControls)
+        m_controls.Enable(id, remote);
+    m_controls.Enable(kSyncSettings, remote && m_bEnableDirSync != 0);
+
+    bool canWrite = m_context.m_facts.m_bCanUserWriteGlobal;
+    m_controls.SetText(kCommon, canWrite ? kCommonText : std::string(kCommonText) + "*");
+    m_controls.Enable(kCommon, canWrite);
+    for (int id : { kRequiresElevation, kRunAsAdmin, kElevate })
+        m_controls.Show(id, !canWrite);
+
+    UpdateNextUpdateText();
+    m_controls.SetText(kLastText, Settings().m_strLastUpdateResult);
+}
+
+void CRemoteUpdatePropPage::UpdateNextUpdateText()
+{
+    bool common = Settings().m_bMakeSettingsCommon != 0;
+    const CRegistryStore& store = m_context.m_store;
+    int64_t interval = int64_t(m_nEditRemoteUpdateDays) * 24 + m_nEditRemoteUpdateHours;
+    int64_t next = store.ReadLastSuccessfulUpdate(common) + interval * 3600;
+    m_controls.SetText(kNextText, store.IsUpdateDue(common, int32_t(interval)) ? "Update overdue"
+                                                                             : m_context.m_services.FormatUpdateTime(next));
+}
+
+bool CRemoteUpdatePropPage::OnKillActive()
+{
+    if (m_bRequirePassword && Settings().m_strSetPassword.empty()) {
+        m_context.m_dialogs.MessageBox("A password must be set to use this option.", "Error", platform::MessageIcon::Error);
+        return false;
+    }
+    return CPropertyPage::OnKillActive();
+}
+
+void CRemoteUpdatePropPage::OnCommand(int id, platform::Notify code)
+{
+    using platform::Notify;
+    bool clicked = code == Notify::Clicked;
+    if ((clicked && (id == kCommon || id == kOnlyAdmin || id == kNoCrc)) || (id == kUrlEdit && code == Notify::Changed)) {
+        SetModified();
+        UpdateData(true);
+    } else if (clicked && (id == kRequirePassword || id == kEnableRemote || id == kDirSync)) {
+        SetModified();
+        UpdateData(true);
+        UpdateControls();
+    } else if ((id == kDaysEdit || id == kHoursEdit) && code == Notify::Changed) {
+        OnFrequencyChanged();
+    } else if (clicked && id == kSelect) {
+        SelectURL();
+    } else if (clicked && id == kSetPassword) {
+        SetPassword();
+    } else if (clicked && id == kGenerate) {
+        GenerateConfigFile();
+    } else if (clicked && id == kUpdateNow) {
+        UpdateNow();
+    } else if (clicked && id == kRunAsAdmin) {
+        if (m_pSheet)
+            m_pSheet->RunElevated("Page3");
+    } else if (clicked && id == kSyncSettings) {
+        SyncSettings();
+    }
+}
+
+void CRemoteUpdatePropPage::OnFrequencyChanged()
+{
+    SetModified();
+    if (!m_bOpened)
+        return;
+    bool bothZero = ReadSignedNumber(m_controls.Text(kDaysEdit)) == 0 && ReadSignedNumber(m_controls.Text(kHoursEdit)) == 0;
+    if (!UpdateData(true))
+        return;
+    // An interval of nothing would fetch on every check: the shortest interval is one hour.
+    if (bothZero && m_nEditRemoteUpdateDays == 0 && m_nEditRemoteUpdateHours == 0) {
+        m_nEditRemoteUpdateHours = 1;
+        m_controls.SetText(kHoursEdit, "1");
+        UpdateData(true);
+    }
+    UpdateNextUpdateText();
+}
+
+void CRemoteUpdatePropPage::SelectURL()
+{
+    CSelectRemoteURL dialog(m_context, "Remote Qorvane list", "Please enter the URL of the remote Qorvane list:", m_strRemoteUpdateURL);
+    if (dialog.DoModal() == platform::IDOK)
+        m_controls.SetText(kUrlEdit, dialog.m_strURL);
+    SetModified();
+    UpdateData(true);
+}
+
+void CRemoteUpdatePropPage::SetPassword()
+{
+    CSetChangePassword dialog(m_context, Settings().m_strSetPassword);
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    Settings().m_strSetPassword = m_context.m_services.EncodeConfigPassword(dialog.m_strNew);
+    SetModified();
+    UpdateControls();
+}
+
+void CRemoteUpdatePropPage::SaveSheet()
+{
+    if (!m_pSheet)
+        return;
+    m_pSheet->MarkPagesUnmodified({ CMainDialog::PageKind::DisplayList, CMainDialog::PageKind::DefaultOptions,
+        CMainDialog::PageKind::AdminOptions, CMainDialog::PageKind::Marquee });
+    m_pSheet->SheetToSettings(Settings());
+    Settings().SaveSettings(m_context.m_store);
+}
+
+void CRemoteUpdatePropPage::GenerateConfigFile()
+{
+    platform::FileRequest request;
+    request.save = true;
+    request.title = "Save As";
+    request.filters = { { "QOR Remote Configuration File (*.txt)", "*.txt" } };
+    request.defaultExtension = "txt";
+    request.initialDirectory = Settings().m_strLastSaveListDir;
+    std::optional<std::string> path = m_context.m_dialogs.ChooseFile(request);
+    if (!path) {
+        m_context.m_dialogs.MessageBox("The configuration file was NOT SAVED!", "Qorvane", platform::MessageIcon::None);
+        return;
+    }
+    Settings().m_strLastSaveListDir = FolderOfPath(*path);
+    SaveSheet();
+    bool written = m_context.m_services.WriteConfigFile(Settings(), *path);
+    m_context.m_dialogs.MessageBox(written ? "The configuration file was saved." : "The configuration file was NOT SAVED!",
+        "Qorvane", platform::MessageIcon::None);
+}
+
+void CRemoteUpdatePropPage::NoteSuccessfulUpdate()
+{
+    m_context.m_store.WriteLastSuccessfulUpdate(Settings().m_bMakeSettingsCommon != 0, m_context.m_store.Clock().Now());
+}
+
+void CRemoteUpdatePropPage::UpdateNow()
+{
+    SaveSheet();
+    std::string address = m_controls.Text(kUrlEdit);
+    CConfigServices& services = m_context.m_services;
+    if (Settings().m_bEnableDirSync == 1)
+        services.StartDirSync();
+
+    if (!address.starts_with("http")) {
+        std::string text;
+        if (!ReadWholeFile(address, text)) {
+            RecordResult(UpdateResult::LocalFileError);
+        } else if (text.starts_with("QORSSL")) {
+            NoteSuccessfulUpdate();
+            Settings().m_strClipList = text;
+            Settings().SaveSettings(m_context.m_store);
+            RecordResult(UpdateResult::LocalList);
+        } else if (text.starts_with("QOR-CFG")) {
+            NoteSuccessfulUpdate();
+            ApplyConfiguration(text);
+        } else {
+            // Said as for the same content fetched from the web, so the user learns why nothing changed.
+            RecordResult(UpdateResult::NotConfigFile);
+        }
+        return;
+    }
+
+    if (!services.IsInternetConnected() || m_context.m_bUpdateUnderWay)
+        return;
+    std::weak_ptr<CRemoteUpdatePropPage*> alive = m_alive;
+    bool accepted = services.StartDownload(address, [alive](int status, std::string text) {
+        if (auto page = alive.lock(); page && *page)
+            (*page)->OnDownloadComplete(status, text);
+    });
+    if (!accepted)
+        return;
+    m_context.m_bUpdateUnderWay = true;
+    m_controls.SetText(kUpdateNow, "Updating...");
+    m_controls.Enable(kUpdateNow, false);
+}
+
+void CRemoteUpdatePropPage::OnDownloadComplete(int status, const std::string& text)
+{
+    DebugLog("Update Now download finished: status %i, %zu bytes", status, text.size());
+    m_context.m_bUpdateUnderWay = false;
+    m_controls.SetText(kUpdateNow, "Update Now");
+    m_controls.Enable(kUpdateNow, true);
+
+    if (status == 7) {
+        NoteSuccessfulUpdate();
+        RecordResult(UpdateResult::NoChangeOnServer);
+    } else if (status != 0) {
+        RecordResult(UpdateResult::ConnectError);
+    } else if (text.starts_with("<!DOCTYPE")) {
+        RecordResult(UpdateResult::ConfigNotFound);
+    } else if (text.starts_with("QORSSL")) {
+        NoteSuccessfulUpdate();
+        Settings().m_strClipList = text;
+        Settings().SaveSettings(m_context.m_store);
+        RecordResult(UpdateResult::RemoteList);
+    } else if (text.starts_with("QOR-CFG")) {
+        NoteSuccessfulUpdate();
+        ApplyConfiguration(text);
+    } else {
+        RecordResult(UpdateResult::NotConfigFile);
+    }
+}
+
+void CRemoteUpdatePropPage::ApplyConfiguration(const std::string& text)
+{
+    using Outcome = CConfigServices::ApplyOutcome;
+    Outcome outcome = m_context.m_services.ApplyConfigText(Settings(), text, Settings().m_bNoCRCCheck != 0);
+    if (outcome == Outcome::BadCrc) {
+        RecordResult(UpdateResult::BadCrc);
+        return;
+    }
+    Settings().SaveSettings(m_context.m_store);
+    RecordResult(outcome == Outcome::Applied ? UpdateResult::Updated : UpdateResult::NoChange);
+}
+
+void CRemoteUpdatePropPage::RecordResult(UpdateResult result)
+{
+    m_context.m_services.WriteLastUpdateResult(Settings(), result);
+    m_context.m_services.PostReload();
+}
+
+void CRemoteUpdatePropPage::SyncSettings()
+{
+    CDirSyncDialog dialog(m_context);
+    dialog.m_strLocalDir = m_strDirSyncLocalDir;
+    dialog.m_strRemoteDir = m_strDirSyncRemoteDir;
+    dialog.m_bNoDelete = m_bDirSyncNoDelete;
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    m_strDirSyncLocalDir = dialog.m_strLocalDir;
+    m_strDirSyncRemoteDir = dialog.m_strRemoteDir;
+    m_bDirSyncNoDelete = dialog.m_bNoDelete;
+    SetModified();
+    UpdateData(true);
+    UpdateControls();
+}
+
+void CRemoteUpdatePropPage::SettingsToPage(const CSettingsRecord& s)
+{
+    m_bMakeSettingsCommon = s.m_bMakeSettingsCommon;
+    m_bOnlyAdminCanConfigure = s.m_bOnlyAdminCanConfigure;
+    m_bRequirePassword = s.m_bRequirePassword;
+    m_bEnableRemoteUpdate = s.m_bEnableRemoteUpdate;
+    m_strRemoteUpdateURL = s.m_strRemoteUpdateURL;
+    m_nEditRemoteUpdateDays = s.m_nEditRemoteUpdateDays;
+    m_nEditRemoteUpdateHours = s.m_nEditRemoteUpdateHours;
+    m_bNoCRCCheck = s.m_bNoCRCCheck;
+    m_bEnableDirSync = s.m_bEnableDirSync;
+    m_strDirSyncLocalDir = s.m_strDirSyncLocalDir;
+    m_strDirSyncRemoteDir = s.m_strDirSyncRemoteDir;
+    m_bDirSyncNoDelete = s.m_bDirSyncNoDelete;
+}
+
+void CRemoteUpdatePropPage::PageToSettings(CSettingsRecord& s) const
+{
+    s.m_bMakeSettingsCommon = m_bMakeSettingsCommon;
+    s.m_bOnlyAdminCanConfigure = m_bOnlyAdminCanConfigure;
+    s.m_bRequirePassword = m_bRequirePassword;
+    s.m_bEnableRemoteUpdate = m_bEnableRemoteUpdate;
+    s.m_strRemoteUpdateURL = m_strRemoteUpdateURL;
+    s.m_nEditRemoteUpdateDays = m_nEditRemoteUpdateDays;
+    s.m_nEditRemoteUpdateHours = m_nEditRemoteUpdateHours;
+    s.m_bNoCRCCheck = m_bNoCRCCheck;
+    s.m_bEnableDirSync = m_bEnableDirSync;
+    s.m_strDirSyncLocalDir = m_strDirSyncLocalDir;
+    s.m_strDirSyncRemoteDir = m_strDirSyncRemoteDir;
+    s.m_bDirSyncNoDelete = m_bDirSyncNoDelete;
+}
+
+void CRemoteUpdatePropPage::RefreshFromSettings()
+{
+    if (!IsCreated())
+        return;
+    UpdateData(false);
+    UpdateControls();
+}
+
+} // namespace qor

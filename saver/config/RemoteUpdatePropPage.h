@@ -1,0 +1,60 @@
+#pragma once
+
+#include "saver/config/PropertyPage.h"
+
+#include <memory>
+
+namespace qor {
+
+// What an administrator sets up: where settings are kept, who may configure, and remote update
+// with its immediate "Update Now" and the generation of a remote configuration file.
+class CRemoteUpdatePropPage final : public CPropertyPage {
+public:
+    static constexpr int kDialogId = 174;
+
+    explicit CRemoteUpdatePropPage(CConfigContext& context);
+    ~CRemoteUpdatePropPage() override;
+
+    void OnInitDialog() override;
+    void DoDataExchange(CDataExchange& dx) override;
+    void OnCommand(int id, platform::Notify code) override;
+    bool OnKillActive() override;
+    void SettingsToPage(const CSettingsRecord& settings) override;
+    void PageToSettings(CSettingsRecord& settings) const override;
+    void RefreshFromSettings() override;
+
+    // The page's download finished: status 0 success, 7 not modified, others failures.
+    void OnDownloadComplete(int status, const std::string& text);
+
+    int32_t m_bMakeSettingsCommon = 0;
+    int32_t m_bOnlyAdminCanConfigure = 0;
+    int32_t m_bRequirePassword = 0;
+    int32_t m_bEnableRemoteUpdate = 0;
+    std::string m_strRemoteUpdateURL;
+    int32_t m_nEditRemoteUpdateDays = 0;
+    int32_t m_nEditRemoteUpdateHours = 0;
+    int32_t m_bNoCRCCheck = 0;
+    int32_t m_bEnableDirSync = 0;
+    std::string m_strDirSyncLocalDir;
+    std::string m_strDirSyncRemoteDir;
+    int32_t m_bDirSyncNoDelete = 0;
+
+private:
+    void UpdateControls();
+    void UpdateNextUpdateText();
+    void OnFrequencyChanged();
+    void SelectURL();
+    void SetPassword();
+    void GenerateConfigFile();
+    void UpdateNow();
+    void SyncSettings();
+    void SaveSheet();
+    void ApplyConfiguration(const std::string& text);
+    void RecordResult(UpdateResult result);
+    void NoteSuccessfulUpdate();
+
+    // Cleared when the page goes, so that a download finishing later finds no page to report to.
+    std::shared_ptr<CRemoteUpdatePropPage*> m_alive;
+};
+
+} // namespace qor

@@ -1,0 +1,45 @@
+#include "saver/config/SetChangePassword.h"
+
+namespace qor {
+
+CSetChangePassword::CSetChangePassword(CConfigContext& context, std::string storedPassword)
+    : CDialog(context, kDialogId)
+    , m_strStored(std::move(storedPassword))
+{
+}
+
+void CSetChangePassword::DoDataExchange(CDataExchange& dx)
+{
+    dx.Text(1000, m_strCurrent);
+    dx.Text(1001, m_strNew);
+    dx.Text(1002, m_strConfirm);
+}
+
+void CSetChangePassword::OnInitDialog()
+{
+    UpdateData(false);
+    m_controls.Enable(1000, !m_strStored.empty());
+    m_controls.SetFocus(m_strStored.empty() ? 1001 : 1000);
+}
+
+void CSetChangePassword::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    platform::Dialogs& dialogs = m_context.m_dialogs;
+    if (!m_strStored.empty() && m_context.m_services.EncodeConfigPassword(m_strCurrent) != m_strStored) {
+        dialogs.MessageBox("The Current Password is incorrect.", "Error", platform::MessageIcon::Error);
+        return;
+    }
+    if (m_strNew.empty()) {
+        dialogs.MessageBox("Please enter a password.", "Error", platform::MessageIcon::Information);
+        return;
+    }
+    if (m_strNew != m_strConfirm) {
+        dialogs.MessageBox("The New Password and Confirmed Password do not match.", "Error", platform::MessageIcon::Error);
+        return;
+    }
+    EndDialog(platform::IDOK);
+}
+
+} // namespace qor
