@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/DisplayWindow.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+namespace qor::platform {
+
+// A display window on GTK: a top-level window over every monitor, or a child of a foreign X11
+// window. The browser lies in a fixed layer; the input window above it keeps the mouse away
+// from the page.
+class GtkDisplayWindow final : public DisplayWindow {
+public:
+    static std::unique_ptr<GtkDisplayWindow> CreateFullScreen(std::string_view title, MessageTarget& target);
+    static std::unique_ptr<GtkDisplayWindow> CreateChild(uint64_t parentId, MessageTarget& target);
+    ~GtkDisplayWindow() override;
+    GtkDisplayWindow(const GtkDisplayWindow&) = delete;
+    GtkDisplayWindow& operator=(const GtkDisplayWindow&) = delete;
+
+    PixelRect ClientRect() const override;
+    PixelRect PrimaryMonitorRect() const override;
+    PixelRect ScreenRect() const override;
+    std::string ParentText() const override;
+    Point CursorPos() const override;
+    void SetBackColor(uint32_t colorRef) override;
+    void SetCursorHidden(bool hidden) override;
+    void Beep() override;
+    void CreateInputWindow(const PixelRect& area) override;
+    std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events) override;
+
+private:
+    GtkDisplayWindow(MessageTarget& target, uint64_t parentId);
+    void Build(GtkWindowType type);
+    void ApplyCursor();
+    void Deliver(uint32_t message, uintptr_t wParam, intptr_t lParam);
+
+    static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey*, gpointer self);
+    static gboolean OnButtonPress(GtkWidget*, GdkEventButton*, gpointer self);
+    static gboolean OnMotion(GtkWidget*, GdkEventMotion*, gpointer self);
+    static gboolean OnScroll(GtkWidget*, GdkEventScroll*, gpointer self);
+    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
+    static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static GdkFilterReturn FilterWindowMessage(GdkXEvent*, GdkEvent*, gpointer self);
+    static GdkFilterReturn FilterParent(GdkXEvent*, GdkEvent*, gpointer self);
+
+    MessageTarget& m_target;
+    uint64_t m_parentId = 0; // a child window's host, 0 for the full-screen window
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_fixed = nullptr;
+    GtkWidget* m_overlay = nullptr;
+    GtkWidget* m_input = nullptr;
+    GdkWindow* m_parentWindow = nullptr; // foreign, for its size and its end
+    PixelRect m_screen;                        // every monitor, in root coordinates
+    double m_back[3] = { 0, 0, 0 };
+    bool m_cursorHidden = false;
+    bool m_destroyed = false;
+};
+
+} // namespace qor::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/BrowserControl.h"
+#include "platform/linux/gui/GObjectPtr.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+namespace qor::platform {
+
+// The browser control on a WebKitGTK web view placed in a GtkFixed of the display window.
+class WebKitBrowser final : public BrowserControl {
+public:
+    static std::unique_ptr<WebKitBrowser> Create(GtkFixed* parent, BrowserEvents& events);
+    ~WebKitBrowser() override;
+    WebKitBrowser(const WebKitBrowser&) = delete;
+    WebKitBrowser& operator=(const WebKitBrowser&) = delete;
+
+    bool Navigate(const std::string& location) override;
+    bool Busy() const override;
+    void SetRect(const PixelRect& rect) override;
+    void SetVisible(bool visible) override;
+    void EvaluateNumbers(const std::string& script, NumbersCallback done) override;
+
+    // The address WebKit is given for a location: web addresses as they are, local paths as
+    // "file://" addresses with their query kept.
+    static std::string AddressForLocation(const std::string& location);
+
+private:
+    WebKitBrowser(GtkFixed* parent, BrowserEvents& events);
+
+    static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self);
+    static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+    static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+    static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+    static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
+    static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    static void OnScriptFinished(GObject* view, GAsyncResult* result, gpointer pending);
+
+    GtkFixed* m_parent;
+    BrowserEvents& m_events;
+    GtkWidget* m_view = nullptr;
+    // Pop-ups land in a view of their own inside this window, which is never shown.
+    GtkWidget* m_sinkWindow = nullptr;
+    GtkWidget* m_sinkView = nullptr;
+    GObjectPtr<GCancellable> m_cancellable;
+    bool m_failed = false; // the current load failed: its end is no completed document
+    bool m_navigatedInEvent = false;
+    int m_eventDepth = 0;
+};
+
+} // namespace qor::platform

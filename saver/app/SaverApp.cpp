@@ -1,0 +1,155 @@
+#include "saver/app/SaverApp.h"
+
+#include "saver/app/DebugLog.h"
+#include "saver/display/DrawWnd.h"
+#include "saver/input/SaverWnd.h"
+
+namespace qor {
+
+CSaverApp::CSaverApp(Services services)
+    : m_services(std::move(services))
+{
+    m_IsThisUserAdmin = m_services.isAdmin ? m_services.isAdmin() : false;
+    m_bCanUserWriteGlobal = m_services.store.CanWriteCommonSettings();
+}
+
+CSaverApp::~CSaverApp() = default;
+
+bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
+{
+    platform::WindowSystem& windows = m_services.windows;
+    if (windows.TopLevelWindowExists(kControlTitle))
+        return false;
+
+    CommandLine line = ParseCommandLine(arguments);
+    DebugLog("Inside InitInstance __argc = %i Command Line = %s ThreadID = %i", int(arguments.size() + 1),
+        line.wholeText.c_str(), int(platform::CurrentThreadId()));
+
+    if (line.mode == StartMode::ElevatedConfig) {
+        m_settings.PassedUserName = line.Argument(1);
+        m_settings.PassedTextSID = line.Argument(2);
+        int startPage = line.Argument(3) == "Page3" ? 3 : 0;
+        DebugLog("Request to start elevated. PassedUserName = %s PassedTextSID = %s iStartPage = %i",
+            m_settings.PassedUserName.c_str(), m_settings.PassedTextSID.c_str(), startPage);
+        DebugLog("Running elevated - will change registry permissions");
+        int changed = m_services.changeRegistryPermissions ? m_services.changeRegistryPermissions() : 0;
+        DebugLog("ChangeRegistryPermissions returns %i", changed);
+        DoConfig(startPage);
+        return false;
+    }
+
+    if (!line.arguments.empty()) {
+        if (line.mode != StartMode::SaverRestart) {
+            if (windows.TopLevelWindowExists(kSaverTitle)) {
+                DebugLog("Quitting because of FindWindow");
+                return false;
+            }
+        } else {
+            DebugLog("Will allow run even if another instance is running");
+        }
+    }
+
+    switch (line.mode) {
+    case StartMode::ConfigSheet:
+        DebugLog("InitInstance /c case");
+        if (windows.TopLevelWindowExists(kSheetTitle)) {
+            windows.BringToFront(kSheetTitle);
+            return false;
+        }
+        DebugLog("InitInstance - not running 1");
+        m_settings.PassedUserName = m_services.userName ? m_services.userName() : std::string();
+        DoConfig(0);
+        return false;
+    case StartMode::Saver:
+        return StartSaver();
+    case StartMode::SaverRestart:
+        m_dwRestartThreadId = uint32_t(LeadingNumber(line.Argument(1)));
+        return StartSaver();
+    case StartMode::PasswordChange:
+        // Only the old family's password providers change the password here; elsewhere the
+        // system's own password is the screen saver's.
+        return false;
+    case StartMode::Preview:
+        return StartPreview(LeadingNumber(line.Argument(1)));
+    case StartMode::PlainConfig:
+    case StartMode::ElevatedConfig:
+        DoConfig(0);
+        return false;
+    }
+    return false;
+}
+
+bool CSaverApp::StartSaver()
+{
+    m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
+        m_services.clock, m_services.windows, m_dwRestartThreadId });
+    if (m_services.startProcess)
+        m_context->startProcess = m_services.startProcess;
+    auto window = std::make_unique<CSaverWnd>(*m_context, m_services.launcher, m_services.closeGuard);
+    platform::EventLoop& loop = m_services.loop;
+    window->SetOnDestroyed([&loop] { loop.Quit(); });
+    if (!window->Create()) {
+        DebugLog("The screen saver window could not be created");
+        return false;
+    }
+    m_pMainWnd = std::move(window);
+    m_bSaverShown = true;
+    return true;
+}
+
+bool CSaverApp::StartPreview(uint64_t hostId)
+{
+    m_bPreview = true;
+    m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
+        m_services.clock, m_services.windows, m_dwRestartThreadId });
+    if (m_services.startProcess)
+        m_context->startProcess = m_services.startProcess;
+    auto window = std::make_unique<CDrawWnd>(*m_context);
+    platform::EventLoop& loop = m_services.loop;
+    window->SetOnDestroyed([&loop] { loop.Quit(); });
+    // A host id that names no window leaves nothing to show: the program ends at once.
+    if (!window->Create(hostId))
+        return false;
+    m_pMainWnd = std::move(window);
+    return true;
+}
+
+void CSaverApp::DoConfig(int startPage)
+{
+    m_settings.LoadSettings(m_services.store);
+    DebugLog("Inside DoConfig");
+    DebugLog("     m_bOnlyAdminCanConfigure = %i", m_settings.m_bOnlyAdminCanConfigure);
+    DebugLog("     m_IsThisUserAdmin = %i", m_IsThisUserAdmin ? 1 : 0);
+    DebugLog("     m_bCanUserWriteGlobal = %i", m_bCanUserWriteGlobal ? 1 : 0);
+    DebugLog("     m_bMakeSettingsCommon = %i", m_settings.m_bMakeSettingsCommon);
+
+    if ((m_settings.m_bOnlyAdminCanConfigure && !m_IsThisUserAdmin)
+        || (!m_bCanUserWriteGlobal && m_settings.m_bMakeSettingsCommon))
+        m_bBlockedForRights = true;
+    if (m_settings.m_bRequirePassword)
+        m_bBlockedByPassword = true;
+    if (m_bBlockedForRights || m_bBlockedByPassword)
+        m_bConfigBlocked = true;
+
+    m_nSheetStartPage = startPage;
+    DebugLog("Before m_pMainDialog->DoModal()");
+    if (!m_services.runSheet) {
+        DebugLog("Configuration sheet on page %i (blocked for rights %i, by password %i) is not part of this build",
+            startPage, m_bBlockedForRights ? 1 : 0, m_bBlockedByPassword ? 1 : 0);
+        return;
+    }
+    if (m_services.runSheet(startPage)) {
+        DebugLog("After m_pMainDialog->DoModal()");
+        m_settings.SaveSettings(m_services.store);
+    }
+}
+
+int CSaverApp::ExitInstance()
+{
+    m_pMainWnd.reset();
+    if (m_settings.m_bEnableIPP && m_bSaverShown && m_services.lockOnExit)
+        m_services.lockOnExit();
+    return 0;
+}
+
+} // namespace qor

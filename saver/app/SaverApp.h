@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/DisplayWindow.h"
+#include "platform/EventLoop.h"
+#include "saver/app/CommandLine.h"
+#include "saver/display/DisplayContext.h"
+#include "saver/input/BrowserLaunch.h"
+#include "saver/settings/RegistryStore.h"
+#include "saver/settings/SettingsRecord.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CDrawWnd;
+class CCloseGuard;
+
+// The screen saver program: it reads its command line, keeps to one screen saver at a time, and
+// either shows the display (full screen, after a restart, or as a preview) or configures.
+class CSaverApp {
+public:
+    static constexpr std::string_view kControlTitle = "Qorvane Screen Saver Control";
+    static constexpr std::string_view kSaverTitle = "Qorvane SS";
+    static constexpr std::string_view kSheetTitle = "Qorvane Screen Saver";
+
+    // The services a start uses. The optional ones belong to other parts of the program and are
+    // left out where those are not present.
+    struct Services {
+        CRegistryStore& store;
+        platform::EventLoop& loop;
+        const platform::Clock& clock;
+        platform::WindowSystem& windows;
+        BrowserLauncher launcher;
+        std::function<bool()> isAdmin;
+        std::function<std::string()> userName;          // "domain\user"
+        std::function<int()> changeRegistryPermissions;  // opens the settings key to all users
+        std::function<bool(int startPage)> runSheet;     // the configuration sheet; true on OK
+        std::function<void()> lockOnExit;                // instant password protection
+        CCloseGuard* closeGuard = nullptr;
+        std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+    };
+
+    explicit CSaverApp(Services services);
+    ~CSaverApp();
+    CSaverApp(const CSaverApp&) = delete;
+    CSaverApp& operator=(const CSaverApp&) = delete;
+
+    // True when a window was created and the loop is to run.
+    bool InitInstance(const std::vector<std::string>& arguments);
+    int ExitInstance();
+    void DoConfig(int startPage);
+
+    CSettingsRecord& Settings() { return m_settings; }
+    CDrawWnd* MainWindow() const { return m_pMainWnd.get(); }
+    bool m_bPreview = false;
+    bool m_bSaverShown = false;
+    uint32_t m_dwRestartThreadId = 0;
+    bool m_IsThisUserAdmin = false;
+    bool m_bCanUserWriteGlobal = false;
+    bool m_bBlockedForRights = false;
+    bool m_bBlockedByPassword = false;
+    bool m_bConfigBlocked = false;
+    int m_nSheetStartPage = -1; // the page DoConfig last opened
+
+private:
+    bool StartSaver();
+    bool StartPreview(uint64_t hostId);
+
+    Services m_services;
+    CSettingsRecord m_settings;
+    std::unique_ptr<DisplayContext> m_context;
+    std::unique_ptr<CDrawWnd> m_pMainWnd;
+};
+
+} // namespace qor

@@ -1,0 +1,42 @@
+#include "platform/Clock.h"
+#include "platform/Processes.h"
+#include "platform/Shell.h"
+#include "platform/SystemInfo.h"
+#include "platform/linux/FileRegistry.h"
+#include "platform/linux/GLibEventLoop.h"
+#include "platform/linux/gui/GtkWindowSystem.h"
+#include "saver/app/SaverApp.h"
+
+#include <string>
+#include <vector>
+
+using namespace qor;
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+
+    platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
+    CRegistryStore store(registry, platform::SystemClock());
+    platform::GLibEventLoop loop;
+    platform::GtkWindowSystem windows;
+
+    CSaverApp::Services services {
+        .store = store,
+        .loop = loop,
+        .clock = platform::SystemClock(),
+        .windows = windows,
+        .launcher = BrowserLauncher { platform::HtmlHandlerCommand, platform::StartDetached },
+        .isAdmin = {},
+        .userName = platform::CurrentUserQualifiedName,
+        .changeRegistryPermissions = {},
+        .runSheet = {},
+        .lockOnExit = {},
+        .closeGuard = nullptr,
+        .startProcess = {},
+    };
+    CSaverApp app(std::move(services));
+    if (app.InitInstance(arguments))
+        loop.Run();
+    return app.ExitInstance();
+}

@@ -1,0 +1,525 @@
+#include "saver/display/DrawWnd.h"
+
+#include "platform/DebugOutput.h"
+#include "platform/InputMessages.h"
+#include "saver/app/DebugLog.h"
+#include "saver/displaylist/DisplayList.h"
+#include "saver/settings/RegistryStore.h"
+#include "saver/settings/SettingsRecord.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+namespace qor {
+
+using namespace platform;
+
+namespace {
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+} // namespace
+
+CDrawWnd::CDrawWnd(DisplayContext& context)
+    : m_context(context)
+{
+}
+
+CDrawWnd::~CDrawWnd()
+{
+    if (m_window && !m_bDestroyed)
+        OnClose();
+    if (m_target != kNoTarget)
+        m_context.loop.Unregister(m_target);
+}
+
+bool CDrawWnd::Create(uint64_t parentId)
+{
+    if (m_target == kNoTarget)
+        m_target = m_context.loop.Register(*this);
+    return Attach(m_context.windows.CreateChildWindow(parentId, *this));
+}
+
+bool CDrawWnd::Attach(std::unique_ptr<DisplayWindow> window)
+{
+    if (!window)
+        return false;
+    if (m_target == kNoTarget)
+        m_target = m_context.loop.Register(*this);
+    m_window = std::move(window);
+    if (OnCreate() != 0) {
+        m_window.reset();
+        return false;
+    }
+    return true;
+}
+
+void CDrawWnd::OnTimer(uint32_t timerId) { WindowProc(WM_TIMER, timerId, 0); }
+
+void CDrawWnd::OnMessage(uint32_t message, WPARAM wParam, LPARAM lParam) { WindowProc(message, wParam, lParam); }
+
+intptr_t CDrawWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(message, wParam, lParam);
+}
+
+void CDrawWnd::PostMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_target != kNoTarget)
+        m_context.loop.PostMessage(m_target, message, wParam, lParam);
+}
+
+intptr_t CDrawWnd::DefWindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsWindow())
+        return 0;
+    switch (message) {
+    case WM_TIMER:
+        HandleTimer(uint32_t(wParam));
+        return 0;
+    case DisplayMessage::kScrollCommand:
+        OnScrollCommand(wParam, lParam);
+        return 0;
+    case DisplayMessage::kDirSyncFinished:
+        OnDirSyncFinished();
+        return 0;
+    case DisplayMessage::kRestart:
+        RestartAsNewProcess();
+        return 0;
+    case DisplayMessage::kDownloadCompleted:
+        OnTXTReadFileCompleted(wParam, lParam);
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int CDrawWnd::OnCreate()
+{
+    CSettingsRecord& settings = m_context.settings;
+    m_tLastManualChange = m_context.clock.Now();
+    settings.LoadSettings(m_context.store);
+
+    m_bShowMarquee = settings.m_bShowTicker != 0;
+    m_bNoMovement = settings.m_bUseMovement != 0;
+    m_nScrollStep = settings.m_nScrollStep;
+
+    m_random = std::make_unique<CRandomGenerator>(uint32_t(m_context.clock.Now()));
+    m_random->Next();
+    m_random->Next();
+
+    m_nRefreshSeconds = settings.m_nEditHours * 3600 + settings.m_nEditMinutes * 60 + settings.m_nEditSeconds;
+    if (m_nRefreshSeconds < 5)
+        m_nRefreshSeconds = 5;
+
+    m_rcScreen = m_window->ScreenRect();
+    m_crMarqueeBack = uint32_t(settings.m_nBackColor);
+    m_window->SetBackColor(m_crMarqueeBack);
+    m_rcPrimary = m_window->PrimaryMonitorRect();
+    PixelRect client = m_window->ClientRect();
+    m_rcArea = settings.m_bUseOneMonitor ? m_rcPrimary : client;
+
+    if (m_bShowMarquee) {
+        int32_t band = MarqueeBandHeight();
+        m_rcPrimary.bottom -= band;
+        m_rcArea.bottom -= band;
+    }
+
+    // A small window is a preview, unless its host says it shows a full display in miniature.
+    m_bPreviewWnd = client.Height() < m_rcPrimary.Height() && m_window->ParentText() != kMiniSaverParent;
+    if (m_bPreviewWnd)
+        m_bShowMarquee = false;
+
+    m_window->CreateInputWindow(m_rcArea);
+
+    CreateBrowser();
+    if (m_pBrowser) {
+        m_scroller = std::make_unique<CPageScroller>(*m_pBrowser, m_nScrollStep, settings.m_nAtBottom);
+        PlaceBrowser();
+        if (settings.m_strCurrentIndex.empty())
+            AdvanceCurrentEntry(settings, m_context.store);
+        if (settings.m_nChange == 1 || settings.m_nChange == 2)
+            AdvanceCurrentEntry(settings, m_context.store);
+        m_bBrowserUsable = true;
+    }
+
+    StartTimers();
+    if (settings.m_bEnableRemoteUpdate || !settings.m_strRemoteMessage.empty()) {
+        DebugLog("CDrawWnd::OnCreate m_pApp->m_bEnableRemoteUpdate = %i !(m_pApp->m_RemoteMessage.IsEmpty()) = %i",
+            settings.m_bEnableRemoteUpdate, settings.m_strRemoteMessage.empty() ? 0 : 1);
+        m_context.loop.SetTimer(m_target, DisplayTimer::kRemoteUpdate, 300000);
+    }
+    m_timeStart = m_context.clock.Now();
+
+    ResetScrollInfo();
+    NavigateCurrent(false);
+    m_tPageStart = m_context.clock.Now();
+
+    if (settings.m_bShowRemoteMessage) {
+        DebugLog("Calling UpdateTextFile from OnCreate");
+        UpdateTextFile(settings.m_strRemoteMessage);
+    }
+    if (settings.m_bEnableRemoteUpdate)
+        PostMessage(WM_TIMER, DisplayTimer::kRemoteUpdate, 0);
+    return 0;
+}
+
+void CDrawWnd::CreateBrowser()
+{
+    if (!m_bPreviewWnd) {
+        m_window->SetCursorHidden(true);
+        m_bCursorHidden = true;
+    }
+    m_pBrowser = m_window->CreateBrowser(*this);
+    if (!m_pBrowser) {
+        if (m_bCursorHidden) {
+            m_window->SetCursorHidden(false);
+            m_bCursorHidden = false;
+        }
+        m_bBrowserUsable = false;
+    }
+}
+
+void CDrawWnd::StartTimers()
+{
+    const CSettingsRecord& settings = m_context.settings;
+    EventLoop& loop = m_context.loop;
+    loop.SetTimer(m_target, DisplayTimer::kMove,
+        MovementTimerPeriod(settings.m_nMovement, settings.m_nFloatSpeed, settings.m_nRandomSpeed));
+    loop.SetTimer(m_target, DisplayTimer::kRefreshCheck, 1000);
+    loop.SetTimer(m_target, DisplayTimer::kMarquee, uint32_t(std::max(1, (21 - 2 * settings.m_nTickerSpeed) * 5)));
+    if (settings.m_bEnableAutoScroll)
+        loop.SetTimer(m_target, DisplayTimer::kAutoScroll, AutoScrollTimerPeriod(settings.m_nEditScrollSpeed));
+    if (settings.m_nChange == 1 && settings.m_nChangeTime != 0)
+        loop.SetTimer(m_target, DisplayTimer::kChangePage, uint32_t(settings.m_nChangeTime) * 1000);
+}
+
+std::string CDrawWnd::CurrentLocation() const
+{
+    const CSettingsRecord& settings = m_context.settings;
+    return GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Location);
+}
+
+bool CDrawWnd::GuardedNavigate(const std::string& location)
+{
+    if (!m_pBrowser || !m_pBrowser->Navigate(location)) {
+        // A browser that refused a call is not used again for page changes this run.
+        m_bBrowserUsable = false;
+        return false;
+    }
+    return true;
+}
+
+void CDrawWnd::NavigateCurrent(bool noCache)
+{
+    m_bRecoveredThisPage = false;
+    GuardedNavigate(MakeNoCacheLocation(CurrentLocation(), noCache));
+}
+
+std::string CDrawWnd::NewUniqueTag()
+{
+    // The node part of a fresh GUID as its registry text shows it: 12 upper-case hex digits.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    uint64_t bits = generator();
+    std::string tag(12, '0');
+    for (size_t i = 0; i < tag.size(); ++i)
+        tag[i] = kHex[(bits >> (4 * i)) & 15];
+    return tag;
+}
+
+std::string CDrawWnd::MakeNoCacheLocation(std::string_view location, bool noCache)
+{
+    size_t query = location.rfind('?');
+    if (query == std::string_view::npos) {
+        if (noCache)
+            return std::string(location) + "?" + NewUniqueTag();
+        return std::string(location);
+    }
+    if (Lower(location.substr(query)) == "?nocache")
+        return std::string(location.substr(0, query)) + "?" + NewUniqueTag();
+    return std::string(location);
+}
+
+bool CDrawWnd::IsImageLocation(std::string_view url)
+{
+    if (size_t query = url.rfind('?'); query != std::string_view::npos)
+        url = url.substr(0, query);
+    size_t dot = url.rfind('.');
+    std::string extension = Lower(dot == std::string_view::npos ? url : url.substr(dot));
+    return extension == ".gif" || extension == ".png" || extension == ".jpg" || extension == ".jpeg";
+}
+
+void CDrawWnd::NotifySheetReload()
+{
+    if (m_context.windows.TopLevelWindowExists(kSheetTitle))
+        m_context.windows.PostToTopLevelWindow(kSheetTitle, DisplayMessage::kSheetReload, 2, 0);
+}
+
+void CDrawWnd::HandleTimer(uint32_t timerId)
+{
+    const CSettingsRecord& settings = m_context.settings;
+    if (timerId == kRestartCloseTimer) {
+        m_context.loop.KillTimer(m_target, kRestartCloseTimer);
+        PostMessage(WM_CLOSE, 0, 0);
+        return;
+    }
+    // While a restart waits to close, the new instance owns the display and the list position.
+    if (m_bRestarting)
+        return;
+
+    switch (timerId) {
+    case DisplayTimer::kMarquee:
+        if (!m_bPreviewWnd && m_bShowMarquee)
+            MarqueeTick(false);
+        break;
+    case DisplayTimer::kMove:
+        if (MovementEnabled(settings.m_nMovement, settings.m_nDefaultSize, m_bPreviewWnd))
+            MoveBrowser();
+        break;
+    case DisplayTimer::kChangePage:
+        if (settings.m_nChange != 1 || m_bHoldPageChange || !m_bBrowserUsable)
+            break;
+        if (m_context.clock.Now() - m_tLastManualChange < kManualHoldSeconds)
+            break;
+        ChangePage(true, false);
+        break;
+    case DisplayTimer::kRefreshCheck:
+        if (settings.m_bCheckRefresh == 0 && m_context.clock.Now() - m_tPageStart >= m_nRefreshSeconds)
+            RefreshPage();
+        break;
+    case DisplayTimer::kNextEntry:
+        if (m_bBrowserUsable)
+            ChangePage(true, true);
+        break;
+    case DisplayTimer::kPreviousEntry:
+        if (m_bBrowserUsable)
+            ChangePage(false, true);
+        break;
+    case DisplayTimer::kRefreshNow:
+        if (m_bBrowserUsable)
+            RefreshPage();
+        break;
+    case DisplayTimer::kRemoteUpdate:
+        RunRemoteUpdateCheck();
+        break;
+    case DisplayTimer::kAutoScroll:
+        OnScrollCommand(ScrollCommand::kAutoStep, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CDrawWnd::ChangePage(bool forward, bool manual)
+{
+    CSettingsRecord& settings = m_context.settings;
+    if (manual)
+        m_tLastManualChange = m_context.clock.Now();
+    if (forward)
+        AdvanceCurrentEntry(settings, m_context.store);
+    else
+        StepBackCurrentEntry(settings, m_context.store);
+    ResetScrollInfo();
+    NavigateCurrent(false);
+    m_tPageStart = m_context.clock.Now();
+    if (m_bShowMarquee) {
+        ClearMarqueeBand();
+        if (forward)
+            MarqueeTick(true); // stepping back leaves the text to the next marquee tick
+    }
+}
+
+void CDrawWnd::RefreshPage()
+{
+    if (m_pBrowser && !m_pBrowser->Busy()) {
+        ResetScrollInfo();
+        NavigateCurrent(true);
+    }
+    m_tPageStart = m_context.clock.Now();
+}
+
+void CDrawWnd::OnBeforeNavigate2(const std::string& url)
+{
+    ResetScrollInfo();
+    if (IsImageLocation(url) && m_pBrowser)
+        m_pBrowser->SetVisible(false);
+}
+
+void CDrawWnd::OnNavigateComplete2(const std::string&)
+{
+    const int32_t rsCount = m_context.settings.m_nRSCount;
+    ++m_nNavigateCount;
+    DebugLog("CDrawWnd::OnNavigateComplete2Explorer1 Navigate Count = %i of %i", int(m_nNavigateCount), rsCount);
+    if (rsCount != 0 && m_nNavigateCount >= uint32_t(rsCount)) {
+        m_nNavigateCount = 0;
+        DebugLog("*** RSCount = %i Passed ***", rsCount);
+        WriteDebugOutput("RSCount completed");
+        PostMessage(DisplayMessage::kRestart, 0, 0);
+    }
+}
+
+void CDrawWnd::OnDocumentComplete(const std::string& url)
+{
+    if (!m_pBrowser)
+        return;
+    if (IsImageLocation(url)) {
+        const CSettingsRecord& settings = m_context.settings;
+        // The browser is shown once the image is fitted, whether or not it could be.
+        BrowserControl* browser = m_pBrowser.get();
+        std::weak_ptr<bool> alive = m_alive;
+        FitImage(*browser, settings.m_bImageShrink != 0, settings.m_bImageStretch != 0, [this, alive](bool) {
+            if (!alive.expired() && m_pBrowser)
+                m_pBrowser->SetVisible(true);
+        });
+        return;
+    }
+    if (m_scroller)
+        m_scroller->GetScrollInfo();
+}
+
+void CDrawWnd::OnNavigateError(const std::string& url, int)
+{
+    const CSettingsRecord& settings = m_context.settings;
+    if (!settings.m_bDispCustErrorMsg || settings.m_strErrorPageLocation.empty() || !m_pBrowser)
+        return;
+    // An error page that cannot be shown itself would be asked for again and again.
+    if (url == settings.m_strErrorPageLocation)
+        return;
+    m_pBrowser->SetVisible(true);
+    ResetScrollInfo();
+    GuardedNavigate(settings.m_strErrorPageLocation);
+}
+
+void CDrawWnd::OnRendererGone()
+{
+    DebugLog("CDrawWnd::OnRendererGone - the page process ended");
+    if (!m_pBrowser || !m_bBrowserUsable || m_bRecoveredThisPage)
+        return;
+    // The view stays dead until it navigates again; show the entry again at once, once.
+    ResetScrollInfo();
+    NavigateCurrent(false);
+    m_bRecoveredThisPage = true;
+}
+
+void CDrawWnd::RestartAsNewProcess()
+{
+    if (m_bRestarting)
+        return;
+    m_bRestarting = true;
+
+    std::string program = m_context.executablePath();
+    if (program.empty())
+        DebugLog("GetModuleFileName ERROR");
+    std::string threadId = std::to_string(m_context.currentThreadId());
+    DebugLog("Going to run -> %s", (program + " /f " + threadId).c_str());
+    StartResult started = m_context.startProcess({ program, "/f", threadId });
+    if (started.started)
+        DebugLog("Process Created ProcessID = %x  ThreadID = %x", unsigned(started.processId), unsigned(started.processId));
+    else
+        DebugLog("Process NOT Created Error = %i", started.error);
+
+    // The new instance shows itself meanwhile; this window keeps painting but does nothing else.
+    m_context.loop.SetTimer(m_target, kRestartCloseTimer, kRestartCloseDelayMs);
+}
+
+void CDrawWnd::OnClose()
+{
+    if (!m_window || m_bDestroyed)
+        return;
+    m_scroller.reset();
+    m_pBrowser.reset();
+    OnDestroy();
+    m_window.reset();
+}
+
+void CDrawWnd::OnDestroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    DebugLog("CDrawWnd::OnDestroy");
+    for (uint32_t id : { DisplayTimer::kMove, DisplayTimer::kAutoScroll, DisplayTimer::kRefreshCheck,
+             DisplayTimer::kMarquee, DisplayTimer::kChangePage, DisplayTimer::kRemoteUpdate, kRestartCloseTimer })
+        m_context.loop.KillTimer(m_target, id);
+    m_scroller.reset();
+    m_pBrowser.reset();
+    DebugLog("Before AutoDelete");
+    DebugLog("After AutoDelete");
+    if (m_onDestroyed)
+        m_onDestroyed();
+}
+
+void CDrawWnd::PlaceBrowser()
+{
+    m_rcBrowser = qor::PlaceBrowser(m_rcArea, m_context.settings.m_nDefaultSize, m_bPreviewWnd);
+    if (m_pBrowser)
+        m_pBrowser->SetRect(m_rcBrowser);
+}
+
+void CDrawWnd::MoveBrowser()
+{
+    if (!m_pBrowser || !m_bBrowserUsable)
+        return;
+    m_rcBrowser = m_mover.MoveBrowser(m_rcBrowser, m_rcArea, m_context.settings.m_nMovement, *m_random);
+    m_pBrowser->SetRect(m_rcBrowser);
+}
+
+void CDrawWnd::ResetScrollInfo()
+{
+    if (m_scroller)
+        m_scroller->ResetScrollInfo();
+}
+
+void CDrawWnd::OnScrollCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (m_scroller && m_scroller->OnScrollCommand(wParam, lParam))
+        m_tLastManualChange = m_context.clock.Now();
+}
+
+int32_t CDrawWnd::MarqueeBandHeight() const { return 0; }
+
+void CDrawWnd::MarqueeTick(bool) { }
+
+void CDrawWnd::ClearMarqueeBand() { }
+
+void CDrawWnd::RunRemoteUpdateCheck()
+{
+    const CSettingsRecord& settings = m_context.settings;
+    DebugLog("OnTimer nIDEvent = 6");
+    if (settings.m_bEnableRemoteUpdate
+        && m_context.store.IsUpdateDue(settings.m_bMakeSettingsCommon != 0, settings.m_nUpdateIntervalHours)) {
+        DebugLog("Remote update is due; the remote updater is not part of this build");
+    } else if (settings.m_bShowRemoteMessage && !settings.m_strRemoteMessage.empty()) {
+        DebugLog("OnTimer nIDEvent = 6 Calling UpdateTextFile");
+        UpdateTextFile(settings.m_strRemoteMessage);
+    }
+}
+
+void CDrawWnd::OnDirSyncFinished()
+{
+    m_bHoldPageChange = false;
+    const std::string& url = m_context.settings.m_strRemoteUpdateURL;
+    if (url.rfind("http", 0) != 0)
+        DebugLog("Local update file %s: the remote updater is not part of this build", url.c_str());
+    else
+        UpdateTextFile(url);
+}
+
+void CDrawWnd::OnTXTReadFileCompleted(WPARAM, LPARAM) { }
+
+void CDrawWnd::UpdateTextFile(const std::string&) { }
+
+} // namespace qor
