@@ -103,10 +103,12 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
         return false;
     m_worker->ReleaseResult();
     m_worker->SetIgnoreUnchanged(true);
-    if (m_worker->StartDownload(address, "") != CDownloadWorker::kStarted)
+    if (m_worker->StartDownload(address, "") != CDownloadWorker::kStarted) {
         WriteLastUpdateResult(kUpdateUnknownError);
-    else
+    } else {
         m_shared.m_bDownloadBusy = true;
+        m_downloading = address;
+    }
     return true;
 }
 
@@ -148,6 +150,8 @@ void CRemoteUpdater::OnTXTReadFileCompleted(platform::WPARAM wParam, platform::L
     m_worker->ReleaseResult();
     m_worker->SetIgnoreUnchanged(false);
     m_shared.m_bDownloadBusy = false;
+    std::string fetched = std::move(m_downloading);
+    m_downloading.clear();
 
     DebugLog("OnTXTReadFileCompleted wParam = %i lParam = %i Message - %s", int(wParam), int(lParam), text.c_str());
     if (lParam == THREAD_NOCHANGE_IGNORE) {
@@ -181,7 +185,9 @@ void CRemoteUpdater::OnTXTReadFileCompleted(platform::WPARAM wParam, platform::L
         DebugLog("OnTXTReadFileCompleted - was a REMOTE MESSAGE");
         m_record.m_strLastRemoteMessage = text;
         m_record.SaveSettings(m_store);
-        if (m_record.m_bEnableRemoteUpdate && IsUpdateDue())
+        // A message that the update address itself served is the update's answer: starting the
+        // update again would fetch it again at once, without end.
+        if (m_record.m_bEnableRemoteUpdate && IsUpdateDue() && fetched != m_record.m_strRemoteUpdateURL)
             RunRemoteUpdate(m_record.m_strRemoteUpdateURL);
         break;
     }

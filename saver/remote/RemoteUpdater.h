@@ -77,6 +77,7 @@ private:
     std::unique_ptr<CDownloadWorker> m_worker;
     CDownloadProcessState& m_shared;
     ProcessStarter m_startProgram;
+    std::string m_downloading; // the address of the download that runs
 };
 
 } // namespace qor

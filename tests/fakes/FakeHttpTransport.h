@@ -22,7 +22,8 @@ public:
         bool headFirst = false; // with an error: deliver the head and the body, then fail
     };
 
-    explicit FakeHttpTransport(Response response = {}) : m_response(std::move(response)) { }
+    FakeHttpTransport() = default;
+    explicit FakeHttpTransport(Response response) : m_response(std::move(response)) { }
 
     bool HasSession() const override { return m_session; }
     bool OpenSession() override;
