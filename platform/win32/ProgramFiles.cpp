@@ -1,0 +1,124 @@
+#include "platform/ProgramFiles.h"
+
+#include "platform/win32/TextCodePage.h"
+
+#include <array>
+#include <filesystem>
+#include <system_error>
+#include <windows.h>
+
+namespace qor::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ExecutableDirectory()
+{
+    // Paths may be longer than MAX_PATH; grow until the name fits.
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
+        if (length == 0)
+            return {};
+        if (length < name.size()) {
+            name.resize(length);
+            return fs::path(name).parent_path();
+        }
+        if (name.size() >= 32768)
+            return {};
+        name.resize(name.size() * 2);
+    }
+}
+
+fs::path EnvironmentPath(const wchar_t* variable)
+{
+    DWORD size = GetEnvironmentVariableW(variable, nullptr, 0);
+    if (size <= 1)
+        return {};
+    std::wstring value(size, L'\0');
+    DWORD length = GetEnvironmentVariableW(variable, value.data(), size);
+    if (length == 0 || length >= size)
+        return {};
+    value.resize(length);
+    return fs::path(value);
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+std::string ProgramFilePath(std::string_view fileName)
+{
+    // Windows programs keep their files beside them.
+    std::array<fs::path, 3> candidates {
+        EnvironmentPath(L"QORVANE_DATA_DIR"),
+        ExecutableDirectory(),
+        // A build that is run where it was built finds its files in the source tree.
+        fs::path(win32::WideFromCodePage(QORVANE_SOURCE_RESOURCE_DIR)),
+    };
+    std::wstring wideName = win32::WideFromCodePage(fileName);
+    if (wideName.empty())
+        return {};
+
+    for (const fs::path& dir : candidates) {
+        if (dir.empty())
+            continue;
+        std::error_code error;
+        fs::path file = dir / fs::path(wideName);
+        if (!fs::is_regular_file(file, error))
+            continue;
+        fs::path absolute = fs::absolute(file, error);
+        if (error)
+            continue;
+        if (auto text = win32::CodePageFromWide(absolute.lexically_normal().wstring()))
+            return *text;
+    }
+    return {};
+}
+
+std::string FileUrlFromPath(std::string_view path)
+{
+    // Addresses carry UTF-8, whatever the code page of the path.
+    std::wstring wide = win32::WideFromCodePage(path);
+    for (wchar_t& c : wide) {
+        if (c == L'\\')
+            c = L'/';
+    }
+    std::string utf8 = win32::Utf8FromWide(wide);
+
+    std::string url = "file://";
+    std::string_view rest = utf8;
+    if (rest.starts_with("//")) {
+        // A share (\\server\share\file) keeps its server as the address's host.
+        rest.remove_prefix(2);
+    } else {
+        url.push_back('/');
+        if (rest.starts_with('/'))
+            rest.remove_prefix(1);
+        // The drive's colon stays as it is: "file:///C:/".
+        if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') {
+            url.append(rest.substr(0, 2));
+            rest.remove_prefix(2);
+        }
+    }
+
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : rest) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            url.push_back(char(c));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[c >> 4]);
+            url.push_back(kHex[c & 15]);
+        }
+    }
+    return url;
+}
+
+} // namespace qor::platform
