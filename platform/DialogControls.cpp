@@ -7,9 +7,12 @@ namespace qor::platform {
 
 DialogControls::DialogControls(const DialogTemplate& layout)
 {
+    // A radio marked WS_GROUP starts a group; the radios after it join that group, whatever
+    // other controls stand between them.
     int group = 0;
-    bool inGroup = false;
     for (const ControlTemplate& c : layout.controls) {
+        if (c.kind == ControlKind::RadioButton && (group == 0 || c.HasStyle("WS_GROUP")))
+            ++group;
         if (c.id == -1 || c.id == 65535)
             continue; // labels without an id are never addressed
         ControlState& state = m_controls[c.id];
@@ -17,14 +20,8 @@ DialogControls::DialogControls(const DialogTemplate& layout)
         state.text = c.kind == ControlKind::Edit || c.kind == ControlKind::ComboBox ? std::string() : c.text;
         state.enabled = !c.HasStyle("WS_DISABLED");
         state.visible = !c.HasStyle("NOT WS_VISIBLE");
-        if (c.kind == ControlKind::RadioButton) {
-            if (!inGroup || c.HasStyle("WS_GROUP"))
-                ++group;
-            inGroup = true;
+        if (c.kind == ControlKind::RadioButton)
             state.radioGroup = group;
-        } else {
-            inGroup = false;
-        }
     }
 }
 
