@@ -1,0 +1,191 @@
+#include "platform/linux/Aria2Link.h"
+
+#include <curl/curl.h>
+#include <json-glib/json-glib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <utility>
+#include <string>
+
+namespace qor::platform {
+
+namespace {
+
+constexpr const char* kRequest = R"({"jsonrpc":"2.0","id":"qorvane","method":"aria2.tellActive",)"
+                                 R"("params":[["totalLength","completedLength","downloadSpeed","files","bittorrent"]]})";
+
+// Answers larger than this are not a download list.
+constexpr size_t kMaxAnswer = 4 * 1024 * 1024;
+
+size_t Collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* answer = static_cast<std::string*>(user);
+    if (answer->size() + size * count > kMaxAnswer)
+        return 0;
+    answer->append(data, size * count);
+    return size * count;
+}
+
+struct CurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+std::string Member(JsonObject* object, const char* name)
+{
+    if (!object || !json_object_has_member(object, name))
+        return {};
+    JsonNode* node = json_object_get_member(object, name);
+    if (!JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING)
+        return {};
+    return json_node_get_string(node);
+}
+
+JsonObject* ObjectMember(JsonObject* object, const char* name)
+{
+    if (!object || !json_object_has_member(object, name))
+        return nullptr;
+    JsonNode* node = json_object_get_member(object, name);
+    return JSON_NODE_HOLDS_OBJECT(node) ? json_node_get_object(node) : nullptr;
+}
+
+JsonArray* ArrayMember(JsonObject* object, const char* name)
+{
+    if (!object || !json_object_has_member(object, name))
+        return nullptr;
+    JsonNode* node = json_object_get_member(object, name);
+    return JSON_NODE_HOLDS_ARRAY(node) ? json_node_get_array(node) : nullptr;
+}
+
+JsonObject* FirstObject(JsonArray* array)
+{
+    if (!array || json_array_get_length(array) == 0)
+        return nullptr;
+    JsonNode* node = json_array_get_element(array, 0);
+    return JSON_NODE_HOLDS_OBJECT(node) ? json_node_get_object(node) : nullptr;
+}
+
+std::string LastPathPart(std::string path)
+{
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name a user knows the download by: its torrent's name, else its file's, else its address's.
+std::string DownloadName(JsonObject* download)
+{
+    std::string name = Member(ObjectMember(ObjectMember(download, "bittorrent"), "info"), "name");
+    if (!name.empty())
+        return name;
+    JsonObject* file = FirstObject(ArrayMember(download, "files"));
+    name = LastPathPart(Member(file, "path"));
+    if (name.empty())
+        name = LastPathPart(Member(FirstObject(ArrayMember(file, "uris")), "uri"));
+    return name;
+}
+
+long long Number(const std::string& text)
+{
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+} // namespace
+
+Aria2Link::Aria2Link(uint16_t port, std::chrono::milliseconds limit)
+    : m_port(port)
+    , m_limit(limit)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+
+Aria2Link::~Aria2Link()
+{
+    if (m_worker.joinable())
+        m_worker.join(); // at most the time limit
+    curl_global_cleanup();
+}
+
+void Aria2Link::StartQuery()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running)
+            return;
+        m_running = true;
+        m_result.reset();
+    }
+    if (m_worker.joinable())
+        m_worker.join(); // finished already: it cleared m_running
+    m_worker = std::thread([this] { Run(); });
+}
+
+std::optional<std::vector<std::string>> Aria2Link::TakeRecords()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        return std::nullopt;
+    return std::exchange(m_result, std::nullopt);
+}
+
+void Aria2Link::Run()
+{
+    std::string answer;
+    bool ok = false;
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    std::unique_ptr<curl_slist, SlistFree> headers(curl_slist_append(nullptr, "Content-Type: application/json"));
+    if (curl && headers) {
+        const std::string url = "http://127.0.0.1:" + std::to_string(m_port) + "/jsonrpc";
+        curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*"); // the manager is local: never through a proxy
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, kRequest);
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(m_limit.count()));
+        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
+        long status = 0;
+        ok = curl_easy_perform(curl.get()) == CURLE_OK
+            && curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
+    }
+    std::vector<std::string> records = ok ? RecordsFromAnswer(answer) : std::vector<std::string> {};
+    std::lock_guard lock(m_mutex);
+    m_result = std::move(records);
+    m_running = false;
+}
+
+std::vector<std::string> Aria2Link::RecordsFromAnswer(const std::string& json)
+{
+    std::vector<std::string> records;
+    std::unique_ptr<JsonParser, void (*)(gpointer)> parser(json_parser_new(), g_object_unref);
+    if (!json_parser_load_from_data(parser.get(), json.data(), static_cast<gssize>(json.size()), nullptr))
+        return records;
+    JsonNode* root = json_parser_get_root(parser.get());
+    if (!root || !JSON_NODE_HOLDS_OBJECT(root))
+        return records;
+    JsonArray* downloads = ArrayMember(json_node_get_object(root), "result");
+    if (!downloads)
+        return records;
+    for (guint i = 0; i < json_array_get_length(downloads); ++i) {
+        JsonNode* node = json_array_get_element(downloads, i);
+        if (!JSON_NODE_HOLDS_OBJECT(node))
+            continue;
+        JsonObject* download = json_node_get_object(node);
+        std::string name = DownloadName(download);
+        for (char& c : name)
+            if (c == '|')
+                c = ' '; // a bar would shift the fields after it
+        const std::string total = Member(download, "totalLength");
+        const long long totalBytes = Number(total);
+        const long long done = Number(Member(download, "completedLength"));
+        const long long percent = totalBytes > 0 ? done * 100 / totalBytes : 0;
+        records.push_back(name + "|" + total + "|" + std::to_string(percent) + "%|" + Member(download, "downloadSpeed") + "|");
+    }
+    return records;
+}
+
+} // namespace qor::platform

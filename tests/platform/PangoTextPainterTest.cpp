@@ -1,0 +1,159 @@
+#include "platform/linux/PangoTextPainter.h"
+
+#include "saver/marquee/MarqueeBand.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qor::platform {
+namespace {
+
+constexpr uint32_t kYellow = 0x0000FFFF; // red in the low byte
+constexpr uint32_t kNavy = 0x00800000;
+
+struct Pixel {
+    int r, g, b;
+    bool operator==(const Pixel&) const = default;
+};
+
+// An RGB image surface with a Cairo context on it.
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy)
+        , m_cr(cairo_create(m_surface.get()), cairo_destroy)
+    {
+    }
+    cairo_t* cr() const { return m_cr.get(); }
+    int width() const { return cairo_image_surface_get_width(m_surface.get()); }
+    int height() const { return cairo_image_surface_get_height(m_surface.get()); }
+    Pixel At(int x, int y) const
+    {
+        cairo_surface_flush(m_surface.get());
+        const unsigned char* row = cairo_image_surface_get_data(m_surface.get()) + y * cairo_image_surface_get_stride(m_surface.get());
+        uint32_t v;
+        std::memcpy(&v, row + 4 * x, 4);
+        return { int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF) };
+    }
+
+private:
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> m_surface;
+    std::unique_ptr<cairo_t, void (*)(cairo_t*)> m_cr;
+};
+
+FontSpec Arial(int height)
+{
+    return { "Arial", height, 400, false, false };
+}
+
+TEST(PangoTextPainter, MeasuresTheFontsCell)
+{
+    PangoTextPainter painter;
+    const FontMetrics m = painter.SetFont(Arial(-24));
+    EXPECT_GE(m.height, 24);
+    EXPECT_LE(m.height, 30);
+    EXPECT_GE(m.averageCharWidth, 8);
+    EXPECT_LE(m.averageCharWidth, 16);
+    const FontMetrics doubled = painter.SetFont(Arial(-48));
+    EXPECT_NEAR(doubled.height, 2 * m.height, 2);
+    const FontMetrics cell = painter.SetFont(Arial(30));
+    EXPECT_NEAR(cell.height, 30, 1) << "a positive height is the cell height";
+    EXPECT_GT(painter.TextWidth("Qorvane screen saver"), painter.TextWidth("Qorvane"));
+}
+
+TEST(PangoTextPainter, DrawsTheFontColourOnTheBackColourInsideTheClipOnly)
+{
+    PangoTextPainter painter;
+    const FontMetrics m = painter.SetFont(Arial(-24));
+    Canvas canvas(300, m.height + 20);
+    painter.SetTarget(canvas.cr());
+    painter.FillRect({ 0, 0, 300, m.height + 20 }, 0x00FFFFFF);
+    const PixelRect clip { 0, 10, 200, 10 + m.height };
+    painter.DrawText(clip, 5, "Qorvane WWW", kYellow, kNavy);
+
+    int exactYellow = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const Pixel p = canvas.At(x, y);
+            const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            if (!inside) {
+                ASSERT_EQ(p, (Pixel { 255, 255, 255 })) << "painted outside the clip at " << x << "," << y;
+                continue;
+            }
+            if (p == Pixel { 255, 255, 0 })
+                ++exactYellow;
+            if (x < 5 || x >= 5 + painter.TextWidth("Qorvane WWW"))
+                ASSERT_EQ(p, (Pixel { 255, 255, 255 })) << "outside the text at " << x << "," << y;
+            else
+                // Every pixel of the line blends yellow (255, 255, 0) into navy (0, 0, 128).
+                ASSERT_TRUE(p.r == p.g && p.b <= 128 && p.r + p.b * 2 >= 250 && p.r + p.b * 2 <= 262)
+                    << x << "," << y << " = " << p.r << "," << p.g << "," << p.b;
+        }
+    }
+    EXPECT_GT(exactYellow, 50);
+}
+
+std::vector<Pixel> BandImage(const CMarqueeBand& band, PangoTextPainter& painter, const std::string& text)
+{
+    Canvas canvas(band.Rect().right, band.Rect().bottom);
+    painter.SetTarget(canvas.cr());
+    band.Paint(painter, text, kYellow, 0);
+    painter.SetTarget(nullptr);
+    std::vector<Pixel> pixels;
+    for (int y = band.Rect().top; y < band.Rect().bottom; ++y)
+        for (int x = 0; x < band.Rect().right; ++x)
+            pixels.push_back(canvas.At(x, y));
+    return pixels;
+}
+
+TEST(PangoTextPainter, TheBandMovesTheTextExactlyOnePixelPerTick)
+{
+    PangoTextPainter painter;
+    const FontMetrics metrics = painter.SetFont(Arial(-24));
+    CMarqueeBand band;
+    const int32_t height = band.SetupMarquee({ 0, 0, 400, 200 }, metrics, false);
+    EXPECT_EQ(height, metrics.height);
+    const std::string text = "Jan 5, 2024 - 9:05 AM - Splash           ";
+    band.UpdateWidth(text);
+
+    std::vector<Pixel> before = BandImage(band, painter, text);
+    const int w = 400;
+    const int h = band.Rect().Height();
+    int lit = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+        band.Step(false, false);
+        const std::vector<Pixel> after = BandImage(band, painter, text);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x + 1 < w; ++x) {
+                ASSERT_EQ(after[y * w + x], before[y * w + x + 1]) << "tick " << tick << " at " << x << "," << y;
+                lit += after[y * w + x].r > 0;
+            }
+        before = after;
+    }
+    EXPECT_GT(lit, 300) << "the text was drawn";
+}
+
+TEST(PangoTextPainter, AStandingLineIsCentred)
+{
+    PangoTextPainter painter;
+    CMarqueeBand band;
+    band.SetupMarquee({ 0, 0, 400, 100 }, painter.SetFont(Arial(-24)), true);
+    const std::vector<Pixel> image = BandImage(band, painter, "IIIIIIII");
+    const int w = 400;
+    int first = w;
+    int last = -1;
+    for (size_t i = 0; i < image.size(); ++i)
+        if (image[i].r > 128) {
+            first = std::min(first, int(i % w));
+            last = std::max(last, int(i % w));
+        }
+    ASSERT_GE(last, 0);
+    EXPECT_NEAR((first + last) / 2.0, 200, 4);
+}
+
+} // namespace
+} // namespace qor::platform
