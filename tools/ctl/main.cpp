@@ -2,6 +2,7 @@
 #include "platform/linux/FileRegistry.h"
 #include "tools/ctl/CtlContext.h"
 #include "tools/ctl/SettingsCommands.h"
+#include "tools/ctl/UpdateCommands.h"
 
 #include <array>
 #include <iostream>
@@ -24,6 +25,7 @@ constexpr std::array kCommands = {
     Command { "list", RunList, "list                 every setting as NAME=VALUE" },
     Command { "get", RunGet, "get NAME             one setting's value" },
     Command { "set", RunSet, "set NAME VALUE       store one setting" },
+    Command { "update", RunUpdate, "update now           fetch RemoteUpdateURL now, apply it and print LastUpdateResult" },
 };
 
 int Usage(std::ostream& stream, int code)
