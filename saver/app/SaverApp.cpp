@@ -23,7 +23,7 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
 
     CommandLine line = ParseCommandLine(arguments);
     DebugLog("Inside InitInstance __argc = %i Command Line = %s ThreadID = %i", int(arguments.size() + 1),
-        line.wholeText.c_str(), int(platform::CurrentThreadId()));
+        line.wholeText.c_str(), int(m_services.currentThreadId ? m_services.currentThreadId() : 0));
 
     if (line.mode == StartMode::ElevatedConfig) {
         m_settings.PassedUserName = line.Argument(1);
@@ -79,12 +79,16 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
     return false;
 }
 
-bool CSaverApp::StartSaver()
+void CSaverApp::MakeDisplayContext()
 {
     m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
-        m_services.clock, m_services.windows, m_dwRestartThreadId });
-    if (m_services.startProcess)
-        m_context->startProcess = m_services.startProcess;
+        m_services.clock, m_services.windows, m_dwRestartThreadId, m_services.startProcess,
+        m_services.executablePath, m_services.currentThreadId });
+}
+
+bool CSaverApp::StartSaver()
+{
+    MakeDisplayContext();
     auto window = std::make_unique<CSaverWnd>(*m_context, m_services.launcher, m_services.closeGuard);
     platform::EventLoop& loop = m_services.loop;
     window->SetOnDestroyed([&loop] { loop.Quit(); });
@@ -100,10 +104,7 @@ bool CSaverApp::StartSaver()
 bool CSaverApp::StartPreview(uint64_t hostId)
 {
     m_bPreview = true;
-    m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
-        m_services.clock, m_services.windows, m_dwRestartThreadId });
-    if (m_services.startProcess)
-        m_context->startProcess = m_services.startProcess;
+    MakeDisplayContext();
     auto window = std::make_unique<CDrawWnd>(*m_context);
     platform::EventLoop& loop = m_services.loop;
     window->SetOnDestroyed([&loop] { loop.Quit(); });

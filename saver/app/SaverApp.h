@@ -42,7 +42,10 @@ public:
         std::function<bool(int startPage)> runSheet;     // the configuration sheet; true on OK
         std::function<void()> lockOnExit;                // instant password protection
         CCloseGuard* closeGuard = nullptr;
+        // Processes: a detached start, this program's file and the calling thread's id.
         std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+        std::function<std::string()> executablePath;
+        std::function<uint32_t()> currentThreadId;
     };
 
     explicit CSaverApp(Services services);
@@ -70,6 +73,7 @@ public:
 private:
     bool StartSaver();
     bool StartPreview(uint64_t hostId);
+    void MakeDisplayContext();
 
     Services m_services;
     CSettingsRecord m_settings;

@@ -33,7 +33,9 @@ int main(int argc, char** argv)
         .runSheet = {},
         .lockOnExit = {},
         .closeGuard = nullptr,
-        .startProcess = {},
+        .startProcess = platform::StartDetached,
+        .executablePath = platform::CurrentExecutablePath,
+        .currentThreadId = platform::CurrentThreadId,
     };
     CSaverApp app(std::move(services));
     if (app.InitInstance(arguments))

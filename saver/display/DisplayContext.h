@@ -25,10 +25,11 @@ struct DisplayContext {
     platform::WindowSystem& windows;
     // The thread id a restarting instance passed with "/f"; 0 when none.
     uint32_t restartThreadId = 0;
-    // Starts the screen saver's next instance; the platform's detached start by default.
-    std::function<platform::StartResult(const std::vector<std::string>&)> startProcess = platform::StartDetached;
-    std::function<std::string()> executablePath = platform::CurrentExecutablePath;
-    std::function<uint32_t()> currentThreadId = platform::CurrentThreadId;
+    // How the screen saver's next instance is started: detached, from this program's file, told
+    // this thread's id.
+    std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+    std::function<std::string()> executablePath;
+    std::function<uint32_t()> currentThreadId;
 };
 
 } // namespace qor

@@ -420,12 +420,14 @@ void CDrawWnd::RestartAsNewProcess()
         return;
     m_bRestarting = true;
 
-    std::string program = m_context.executablePath();
+    std::string program = m_context.executablePath ? m_context.executablePath() : std::string();
     if (program.empty())
         DebugLog("GetModuleFileName ERROR");
-    std::string threadId = std::to_string(m_context.currentThreadId());
+    std::string threadId = std::to_string(m_context.currentThreadId ? m_context.currentThreadId() : 0);
     DebugLog("Going to run -> %s", (program + " /f " + threadId).c_str());
-    StartResult started = m_context.startProcess({ program, "/f", threadId });
+    StartResult started;
+    if (m_context.startProcess && !program.empty())
+        started = m_context.startProcess({ program, "/f", threadId });
     if (started.started)
         DebugLog("Process Created ProcessID = %x  ThreadID = %x", unsigned(started.processId), unsigned(started.processId));
     else
