@@ -4,6 +4,8 @@
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <limits>
 #include <vector>
 
@@ -13,7 +15,6 @@ namespace {
 
 constexpr std::string_view kCurrentIndex = "CurrentIndex";
 constexpr std::string_view kChecked = "1";
-constexpr size_t kNotFound = std::numeric_limits<size_t>::max();
 
 // Everything after the header field.
 std::string_view BodyOf(std::string_view clipList)
@@ -22,55 +23,57 @@ std::string_view BodyOf(std::string_view clipList)
     return bar == std::string_view::npos ? std::string_view() : clipList.substr(bar + 1);
 }
 
-// Reads "|"-ended fields from the body rotated to start at a position, without copying the body:
-// the rotated text is the tail from the position followed by the head before it.
-class RotatedFieldReader {
+// The five fields of the entry that the rotation at `position` starts with, as views into the
+// body; the one field that may run across the end of the body into its head is put together in
+// `spill`. Reads no further than it must.
+class EntryReader {
 public:
-    RotatedFieldReader(std::string_view body, size_t position)
-        : m_tail(body.substr(position))
-        , m_head(body.substr(0, position))
+    explicit EntryReader(std::string_view body)
+        : m_body(body)
     {
     }
 
-    // The next field; a missing field reads as empty.
-    void Next(std::string* field)
+    // Reads fields 0..last; field(i) is valid until the next Read.
+    void Read(size_t position, EntryField last)
     {
-        if (field)
-            field->clear();
-        if (!m_tail.empty() && Take(m_tail, field))
-            return;
-        Take(m_head, field); // the field runs on across the seam, or the tail is used up
+        std::string_view tail = m_body.substr(position);
+        std::string_view head = m_body.substr(0, position);
+        for (int i = 0; i <= static_cast<int>(last); ++i) {
+            if (!tail.empty()) {
+                size_t bar = tail.find('|');
+                if (bar != std::string_view::npos) {
+                    m_fields[i] = tail.substr(0, bar);
+                    tail.remove_prefix(bar + 1);
+                    continue;
+                }
+                // Runs on across the seam into the head.
+                size_t headBar = head.find('|');
+                m_spill.assign(tail);
+                m_spill.append(head.substr(0, headBar));
+                m_fields[i] = m_spill;
+                tail = {};
+                head.remove_prefix(headBar == std::string_view::npos ? head.size() : headBar + 1);
+                continue;
+            }
+            size_t bar = head.find('|');
+            m_fields[i] = head.substr(0, bar);
+            head.remove_prefix(bar == std::string_view::npos ? head.size() : bar + 1);
+        }
     }
 
-    void Skip(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Next(nullptr);
-    }
+    std::string_view Field(EntryField field) const { return m_fields[static_cast<int>(field)]; }
 
 private:
-    // Appends the segment's text up to its first "|"; true when a "|" ended it.
-    static bool Take(std::string_view& segment, std::string* field)
-    {
-        size_t bar = segment.find('|');
-        std::string_view text = bar == std::string_view::npos ? segment : segment.substr(0, bar);
-        if (field)
-            field->append(text);
-        segment.remove_prefix(bar == std::string_view::npos ? segment.size() : bar + 1);
-        return bar != std::string_view::npos;
-    }
-
-    std::string_view m_tail;
-    std::string_view m_head;
+    std::string_view m_body;
+    std::string_view m_fields[5];
+    std::string m_spill;
 };
 
 std::string ReadField(std::string_view body, size_t position, EntryField field)
 {
-    RotatedFieldReader reader(body, position);
-    reader.Skip(static_cast<int>(field));
-    std::string text;
-    reader.Next(&text);
-    return text;
+    EntryReader reader(body);
+    reader.Read(position, field);
+    return std::string(reader.Field(field));
 }
 
 // The number of a key written the way MakeEntryKey writes it ("<<0>>", "<<17>>"), or -1.
@@ -98,21 +101,36 @@ public:
     explicit KeyIndex(std::string_view body)
         : m_body(body)
     {
-        m_barCount = static_cast<size_t>(std::count(body.begin(), body.end(), '|'));
-        m_dense.assign(std::min(m_barCount + 1, body.size()), kNotFound);
-        for (size_t at = body.find("<<"); at != std::string_view::npos; at = body.find("<<", at + 1)) {
-            size_t end = at + 2;
-            while (end < body.size() && end - at - 2 <= 10 && body[end] >= '0' && body[end] <= '9')
-                ++end;
-            if (end + 1 >= body.size() || body[end] != '>' || body[end + 1] != '>')
+        for (size_t at = body.find('|'); at != std::string_view::npos; at = body.find('|', at + 1))
+            ++m_barCount; // memchr-fast: a byte-wise count would cost more than the whole walk
+        // Numbers up to one per entry are looked up directly, larger ones by a search of the rest.
+        m_dense.assign(m_barCount / 4 + 1, kAbsent);
+        const char* data = body.data();
+        const char* end = data + body.size();
+        for (const char* at = data; end - at >= 5;) {
+            at = static_cast<const char*>(std::memchr(at, '<', size_t(end - at - 4)));
+            if (!at)
+                break;
+            if (at[1] != '<') {
+                at += 1;
                 continue;
-            int64_t number = CanonicalKeyNumber(body.substr(at, end + 2 - at));
-            if (number < 0)
-                continue;
-            m_tokens.push_back({ static_cast<int32_t>(number), at });
-            if (static_cast<size_t>(number) < m_dense.size() && m_dense[static_cast<size_t>(number)] == kNotFound)
-                m_dense[static_cast<size_t>(number)] = at;
+            }
+            const char* digits = at + 2;
+            const char* stop = digits;
+            while (stop < end && stop - digits <= 10 && *stop >= '0' && *stop <= '9')
+                ++stop;
+            if (stop + 1 < end && stop[0] == '>' && stop[1] == '>') {
+                int64_t number = CanonicalKeyNumber(std::string_view(at, size_t(stop + 2 - at)));
+                if (number >= 0)
+                    Record(number, size_t(at - data));
+            }
+            at += 1;
         }
+        std::stable_sort(m_sparse.begin(), m_sparse.end(),
+            [](const Token& a, const Token& b) { return a.number < b.number; });
+        m_sparse.erase(std::unique(m_sparse.begin(), m_sparse.end(),
+                           [](const Token& a, const Token& b) { return a.number == b.number; }),
+            m_sparse.end());
     }
 
     size_t BarCount() const { return m_barCount; }
@@ -121,57 +139,78 @@ public:
     size_t Find(std::string_view key) const
     {
         int64_t number = CanonicalKeyNumber(key);
-        if (number >= 0 && static_cast<size_t>(number) < m_dense.size()) {
-            size_t at = m_dense[static_cast<size_t>(number)];
-            return at == kNotFound ? 0 : at;
-        }
+        if (number >= 0)
+            return Position(static_cast<int32_t>(number)).value_or(0);
         size_t at = m_body.find(key);
         return at == std::string_view::npos ? 0 : at;
     }
 
     size_t FindNumber(int32_t number) const
     {
-        if (number >= 0 && static_cast<size_t>(number) < m_dense.size()) {
-            size_t at = m_dense[static_cast<size_t>(number)];
-            return at == kNotFound ? 0 : at;
-        }
-        return Find(MakeEntryKey(number));
+        return number >= 0 ? Position(number).value_or(0) : Find(MakeEntryKey(number));
     }
 
     bool Contains(int32_t number) const
     {
-        if (number >= 0 && static_cast<size_t>(number) < m_dense.size())
-            return m_dense[static_cast<size_t>(number)] != kNotFound;
-        return m_body.find(MakeEntryKey(number)) != std::string_view::npos;
+        return number >= 0 ? Position(number).has_value() : m_body.find(MakeEntryKey(number)) != std::string_view::npos;
     }
 
     // Every key number that occurs in the body, ascending, each once.
     std::vector<int32_t> Numbers() const
     {
         std::vector<int32_t> numbers;
-        numbers.reserve(m_tokens.size());
-        for (const Token& token : m_tokens)
+        for (size_t number = 0; number < m_dense.size(); ++number) {
+            if (m_dense[number] != kAbsent)
+                numbers.push_back(static_cast<int32_t>(number));
+        }
+        for (const Token& token : m_sparse)
             numbers.push_back(token.number);
-        std::sort(numbers.begin(), numbers.end());
-        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
         return numbers;
     }
 
 private:
+    static constexpr size_t kAbsent = std::numeric_limits<size_t>::max();
+
     struct Token {
         int32_t number;
         size_t position;
     };
 
+    void Record(int64_t number, size_t position)
+    {
+        if (static_cast<size_t>(number) < m_dense.size()) {
+            size_t& first = m_dense[static_cast<size_t>(number)];
+            if (first == kAbsent)
+                first = position;
+        } else {
+            m_sparse.push_back({ static_cast<int32_t>(number), position }); // stable sort keeps the first
+        }
+    }
+
+    std::optional<size_t> Position(int32_t number) const
+    {
+        if (static_cast<size_t>(number) < m_dense.size()) {
+            size_t at = m_dense[static_cast<size_t>(number)];
+            return at == kAbsent ? std::nullopt : std::optional<size_t>(at);
+        }
+        auto found = std::lower_bound(m_sparse.begin(), m_sparse.end(), number,
+            [](const Token& token, int32_t value) { return token.number < value; });
+        if (found == m_sparse.end() || found->number != number)
+            return std::nullopt;
+        return found->position;
+    }
+
     std::string_view m_body;
     size_t m_barCount = 0;
-    std::vector<size_t> m_dense; // by key number: first position, for numbers a list can reach
-    std::vector<Token> m_tokens;
+    std::vector<size_t> m_dense;  // first position by key number, for the numbers a list reaches
+    std::vector<Token> m_sparse; // the larger numbers, sorted
 };
 
 bool IsCheckedAt(std::string_view body, size_t position)
 {
-    return ReadField(body, position, EntryField::Checked) == kChecked;
+    EntryReader reader(body);
+    reader.Read(position, EntryField::Checked);
+    return reader.Field(EntryField::Checked) == kChecked;
 }
 
 } // namespace
@@ -251,18 +290,18 @@ std::string NextCheckedEntryKey(std::string_view clipList, std::string_view star
     if (body.empty())
         return {};
     KeyIndex index(body);
+    EntryReader reader(body);
     // A start key that is not in the list never comes round again: one round is enough.
     size_t entries = std::max<size_t>(1, index.BarCount() / 4);
-    std::string key(start);
-    std::string next;
+    std::string key;
+    reader.Read(index.Find(start), EntryField::NextKey);
     for (size_t visit = 0; visit < entries; ++visit) {
-        RotatedFieldReader reader(body, index.Find(key));
-        reader.Skip(4);
-        reader.Next(&next);
-        if (next.empty())
+        if (reader.Field(EntryField::NextKey).empty())
             return {};
-        key.swap(next);
-        if (IsCheckedAt(body, index.Find(key)) || key == start)
+        key.assign(reader.Field(EntryField::NextKey));
+        // One read gives this entry's flag and, for the next visit, its next key.
+        reader.Read(index.Find(key), EntryField::NextKey);
+        if (reader.Field(EntryField::Checked) == kChecked || key == start)
             return key;
     }
     return std::string(start);

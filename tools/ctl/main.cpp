@@ -1,6 +1,9 @@
 #include "platform/DebugOutput.h"
 #include "platform/linux/FileRegistry.h"
 #include "tools/ctl/CtlContext.h"
+#include "tools/ctl/ConfigCommands.h"
+#include "tools/ctl/PasswordCommands.h"
+#include "tools/ctl/PlaylistCommands.h"
 #include "tools/ctl/SettingsCommands.h"
 #include "tools/ctl/UpdateCommands.h"
 
@@ -26,6 +29,14 @@ constexpr std::array kCommands = {
     Command { "get", RunGet, "get NAME             one setting's value" },
     Command { "set", RunSet, "set NAME VALUE       store one setting" },
     Command { "update", RunUpdate, "update now           fetch RemoteUpdateURL now, apply it and print LastUpdateResult" },
+    Command { "playlist", RunPlaylist, "playlist export FILE  save the display list as a playlist file\n"
+                                       "  playlist import FILE [--replace]\n"
+                                       "                       append (or replace the list with) a playlist file" },
+    Command { "config", RunConfig, "config write FILE    write the settings as a remote configuration file\n"
+                                   "  config apply FILE    apply a remote configuration file; prints 0 applied,\n"
+                                   "                       1 bad checksum (nothing applied), 2 same as last time" },
+    Command { "password", RunPassword, "password encode      print the stored form of the password read from stdin\n"
+                                       "  password set         store the password read from stdin as SetPassword" },
 };
 
 int Usage(std::ostream& stream, int code)

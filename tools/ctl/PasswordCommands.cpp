@@ -1,0 +1,54 @@
+#include "tools/ctl/PasswordCommands.h"
+
+#include "saver/input/ConfigPassword.h"
+
+#include <iostream>
+#include <iterator>
+#include <ostream>
+
+namespace qor::ctl {
+
+namespace {
+
+constexpr std::string_view kUsage = "usage: qorctl password encode | qorctl password set  (password on standard input)";
+
+std::string ReadPassword(std::istream& input)
+{
+    std::string password(std::istreambuf_iterator<char>(input), {});
+    if (password.ends_with('\n'))
+        password.pop_back();
+    if (password.ends_with('\r'))
+        password.pop_back();
+    return password;
+}
+
+} // namespace
+
+int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input)
+{
+    if (arguments.size() != 1 || (arguments[0] != "encode" && arguments[0] != "set"))
+        return context.Fail(kUsage);
+    CSettingsRecord record = context.Load();
+    std::optional<std::string> stored = EncodeConfigPassword(ReadPassword(input), record, context.store);
+    if (!stored)
+        return context.Fail("the password is longer than " + std::to_string(kConfigPasswordMax) + " bytes");
+    if (arguments[0] == "encode") {
+        context.out << *stored << '\n';
+        return kExitOk;
+    }
+    if (!context.store.WriteProfileStringNew(record.m_bMakeSettingsCommon != 0, "SetPassword", *stored,
+            record.PassedTextSID))
+        return context.Fail("cannot write SetPassword: the settings key refused the write");
+    return kExitOk;
+}
+
+} // namespace qor::ctl
+
+namespace qor::ctl {
+
+int RunPassword(CtlContext& context, CtlArguments arguments)
+{
+    return RunPassword(context, arguments, std::cin);
+}
+
+} // namespace qor::ctl
