@@ -16,7 +16,9 @@ public:
     std::tm LocalTime(int64_t) const override { return {}; }
     std::string FormatTime(std::string_view language, std::string_view pattern, const std::tm&) const override
     {
-        return "[" + std::string(language) + " " + std::string(pattern) + "]";
+        std::string text = "[";
+        text.append(language).append(" ").append(pattern).append("]");
+        return text;
     }
 };
 
