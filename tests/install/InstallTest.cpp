@@ -1,0 +1,156 @@
+#include "platform/ProgramFiles.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+testing::ProcessOptions WithHome(const fs::path& home)
+{
+    testing::ProcessOptions options;
+    options.setEnv = { { "HOME", home.string() },
+        { "XDG_CONFIG_HOME", (home / ".config").string() },
+        { "QORVANE_USER_REGISTRY", (home / "registry").string() },
+        { "QORVANE_MACHINE_REGISTRY", (home / "machine").string() },
+        { "QORVANE_DATA_DIR", "" } };
+    options.timeout = std::chrono::minutes(5);
+    return options;
+}
+
+// The files every installation holds, relative to its prefix.
+const char* const kInstalledFiles[] = {
+    "bin/qorctl",
+    "bin/QORLaunch",
+    "bin/setqor",
+    "share/qorvane/splash.html",
+    "share/qorvane/help/index.html",
+    "share/applications/qorvane.desktop",
+    "share/icons/hicolor/scalable/apps/qorvane.svg",
+    "share/xscreensaver/config/qorvane.xml",
+    "share/man/man1/Qorvane.1.gz",
+    "share/man/man1/qorctl.1.gz",
+    "share/man/man1/setqor.1.gz",
+    "share/man/man1/QORLaunch.1.gz",
+    "share/man/man1/QORElev.1.gz",
+};
+
+// Checks what an installed tree under `prefix` does: its programs find the files installed with them.
+void ExpectInstalledProgramsWork(const fs::path& prefix)
+{
+    testing::TempDir home;
+    testing::ProcessResult clipList = testing::RunProcess({ (prefix / "bin/qorctl").string(), "get", "ClipList" }, WithHome(home.path()));
+    EXPECT_EQ(clipList.exitCode, 0) << clipList.err;
+    std::string splash = platform::FileUrlFromPath(fs::canonical(prefix / "share/qorvane/splash.html").string());
+    EXPECT_NE(clipList.out.find(splash), std::string::npos) << clipList.out;
+
+    testing::ProcessResult setqor = testing::RunProcess({ (prefix / "bin/setqor").string() }, WithHome(home.path()));
+    EXPECT_EQ(setqor.exitCode, 0);
+    EXPECT_EQ(setqor.err, "");
+    EXPECT_NE(ReadFile(home / ".xscreensaver").find((prefix / "bin/Qorvane").string() + " -root"), std::string::npos);
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_prefix = std::make_unique<testing::TempDir>();
+        s_result = testing::RunProcess({ CMAKE_COMMAND, "--install", QORVANE_BUILD_DIR, "--prefix", s_prefix->path().string() },
+            WithHome(s_prefix->path()));
+    }
+    static void TearDownTestSuite() { s_prefix.reset(); }
+
+    void SetUp() override { ASSERT_EQ(s_result.exitCode, 0) << s_result.out << s_result.err; }
+
+    static fs::path Prefix() { return s_prefix->path(); }
+
+    static std::unique_ptr<testing::TempDir> s_prefix;
+    static testing::ProcessResult s_result;
+};
+
+std::unique_ptr<testing::TempDir> InstallTest::s_prefix;
+testing::ProcessResult InstallTest::s_result;
+
+TEST_F(InstallTest, EveryShippedFileIsInItsStandardPlace)
+{
+    for (const char* file : kInstalledFiles)
+        EXPECT_TRUE(fs::is_regular_file(Prefix() / file)) << file;
+    for (const char* program : { "bin/qorctl", "bin/QORLaunch", "bin/setqor" })
+        EXPECT_NE(fs::status(Prefix() / program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
+#ifdef QORVANE_HAS_SAVER_PROGRAM
+    EXPECT_TRUE(fs::is_regular_file(Prefix() / "bin/Qorvane"));
+#endif
+#ifdef QORVANE_HAS_ELEV_PROGRAM
+    EXPECT_TRUE(fs::is_regular_file(Prefix() / "bin/QORElev"));
+#endif
+}
+
+TEST_F(InstallTest, InstalledProgramsFindWhatWasInstalledWithThem)
+{
+    ExpectInstalledProgramsWork(Prefix());
+}
+
+TEST_F(InstallTest, DesktopEntryDescriptionAndManualPagesAreWellFormed)
+{
+    testing::ProcessResult desktop = testing::RunProcess({ "desktop-file-validate", (Prefix() / "share/applications/qorvane.desktop").string() });
+    EXPECT_EQ(desktop.exitCode, 0) << desktop.out << desktop.err;
+    EXPECT_EQ(desktop.out, "");
+
+    testing::ProcessResult xml = testing::RunProcess({ "xmllint", "--noout",
+        (Prefix() / "share/xscreensaver/config/qorvane.xml").string(), (Prefix() / "share/icons/hicolor/scalable/apps/qorvane.svg").string() });
+    EXPECT_EQ(xml.exitCode, 0) << xml.err;
+
+    testing::ProcessOptions plain;
+    plain.setEnv = { { "LC_ALL", "C.UTF-8" }, { "MANWIDTH", "80" } };
+    for (const char* page : { "Qorvane", "qorctl", "setqor", "QORLaunch", "QORElev" }) {
+        fs::path file = Prefix() / "share/man/man1" / (std::string(page) + ".1.gz");
+        testing::ProcessResult man = testing::RunProcess({ "man", "--warnings", "-l", file.string() }, plain);
+        EXPECT_EQ(man.exitCode, 0) << page;
+        EXPECT_EQ(man.err, "") << page;
+        EXPECT_NE(man.out.find(page), std::string::npos) << page;
+    }
+}
+
+TEST(DebianPackageTest, PackageInstallsIntoARootWhereItsProgramsWork)
+{
+    testing::TempDir work;
+    testing::ProcessOptions options = WithHome(work.path());
+    testing::ProcessResult pack = testing::RunProcess({ CPACK_COMMAND, "-G", "DEB", "--config",
+        std::string(QORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", (work / "out").string() }, options);
+    ASSERT_EQ(pack.exitCode, 0) << pack.out << pack.err;
+
+    fs::path deb;
+    for (const fs::directory_entry& entry : fs::directory_iterator(work / "out")) {
+        if (entry.path().extension() == ".deb")
+            deb = entry.path();
+    }
+    ASSERT_FALSE(deb.empty());
+
+    testing::ProcessResult fields = testing::RunProcess({ "dpkg-deb", "-f", deb.string(), "Package", "Depends", "Architecture" });
+    EXPECT_EQ(fields.exitCode, 0);
+    EXPECT_NE(fields.out.find("Package: qorvane"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Depends: "), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
+
+    fs::path root = work / "root";
+    ASSERT_EQ(testing::RunProcess({ "dpkg-deb", "-x", deb.string(), root.string() }).exitCode, 0);
+    for (const char* file : kInstalledFiles)
+        EXPECT_TRUE(fs::is_regular_file(root / "usr" / file)) << file;
+    ExpectInstalledProgramsWork(root / "usr");
+}
+
+} // namespace
+} // namespace qor
