@@ -1,11 +1,15 @@
 #include "platform/Clock.h"
+#include "platform/OsVersion.h"
 #include "platform/Processes.h"
+#include "platform/SaverPasswordLibrary.h"
+#include "platform/SessionLock.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
 #include "platform/linux/FileRegistry.h"
 #include "platform/linux/GLibEventLoop.h"
 #include "platform/linux/gui/GtkWindowSystem.h"
 #include "saver/app/SaverApp.h"
+#include "saver/input/PasswordOnExit.h"
 
 #include <string>
 #include <vector>
@@ -20,6 +24,10 @@ int main(int argc, char** argv)
     CRegistryStore store(registry, platform::SystemClock());
     platform::GLibEventLoop loop;
     platform::GtkWindowSystem windows;
+    std::unique_ptr<platform::SessionLock> sessionLock = platform::CreateDesktopSessionLock();
+    std::unique_ptr<platform::SaverPasswordLibrary> passwordLibrary = platform::CreateSaverPasswordLibrary();
+    CPasswordOnExit passwordOnExit({ registry, *sessionLock, *passwordLibrary, platform::CurrentOsVersion(),
+        [&loop] { return uint32_t(loop.MonotonicMs()); } });
 
     CSaverApp::Services services {
         .store = store,
@@ -31,7 +39,7 @@ int main(int argc, char** argv)
         .userName = platform::CurrentUserQualifiedName,
         .changeRegistryPermissions = {},
         .runSheet = {},
-        .lockOnExit = {},
+        .lockOnExit = [&passwordOnExit] { passwordOnExit.LockOnExit(); },
         .closeGuard = nullptr,
         .startProcess = platform::StartDetached,
         .executablePath = platform::CurrentExecutablePath,
