@@ -1,6 +1,7 @@
 #include "saver/marquee/MarqueeBand.h"
 
 #include "saver/settings/SettingsRecord.h"
+#include "tests/marquee/MarqueeTestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -118,25 +119,7 @@ TEST(MarqueeBand, AStandingLineIsPaintedOnlyWhenItChangesOrIsForced)
     EXPECT_EQ(band.X(), x);
 }
 
-// Records what the band paints.
-class RecordingPainter final : public platform::TextPainter {
-public:
-    struct Call {
-        std::string what;
-        PixelRect rect;
-        int32_t x;
-        uint32_t color;
-    };
-    platform::FontMetrics SetFont(const platform::FontSpec&) override { return kMetrics; }
-    void FillRect(const PixelRect& rect, uint32_t color) override { calls.push_back({ "fill", rect, 0, color }); }
-    void DrawText(const PixelRect& clip, int32_t x, std::string_view text, uint32_t textColor, uint32_t) override
-    {
-        calls.push_back({ "text:" + std::string(text), clip, x, textColor });
-    }
-    int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * 10; }
-
-    std::vector<Call> calls;
-};
+using testing::RecordingPainter;
 
 TEST(MarqueeBand, PaintsTheBackgroundThenEachCopy)
 {

@@ -1,26 +1,16 @@
 #include "saver/marquee/MarqueeComposer.h"
 
-#include "platform/Locale.h"
 #include "saver/marquee/MarqueeFormat.h"
 #include "saver/settings/SettingsRecord.h"
 #include "tests/fakes/FakeClock.h"
+#include "tests/marquee/MarqueeTestDoubles.h"
 
 #include <gtest/gtest.h>
 
 namespace qor {
 namespace {
 
-// Shows which language and pattern were asked for, so the line's structure is exact.
-class PatternLocale final : public platform::Locale {
-public:
-    std::tm LocalTime(int64_t) const override { return {}; }
-    std::string FormatTime(std::string_view language, std::string_view pattern, const std::tm&) const override
-    {
-        std::string text = "[";
-        text.append(language).append(" ").append(pattern).append("]");
-        return text;
-    }
-};
+using testing::PatternLocale;
 
 const std::string kDate = "[English %b %#d, %Y]";
 const std::string kTime = "[English %#I:%M %p]";

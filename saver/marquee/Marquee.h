@@ -1,0 +1,57 @@
+#pragma once
+
+#include "saver/marquee/DownloadStatusPoller.h"
+#include "saver/marquee/MarqueeBand.h"
+#include "saver/marquee/MarqueeComposer.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace qor::platform {
+class Clock;
+class DownloadManagerLink;
+class Locale;
+class TextPainter;
+}
+
+namespace qor {
+
+struct CSettingsRecord;
+
+// The marquee of one display window: its line, its band and the download status, in the calls
+// the window's creation, timer 4, page changes and paint handler make. Every step that returns
+// true wants the band painted again (Paint), which stands for clearing and redrawing it.
+class CMarquee {
+public:
+    // `link` may be null: the status then reads "No Files".
+    CMarquee(const platform::Clock& clock, const platform::Locale& locale, int64_t timeStart,
+        platform::DownloadManagerLink* link);
+
+    // At window creation: the font from the settings, scaled by the display area's height against
+    // the primary screen's (both before the band is taken off), set on `painter`, and the band at
+    // the bottom of `area`. Returns the band's height, which the caller takes off both rectangles.
+    int32_t SetupMarquee(const CSettingsRecord& settings, const PixelRect& area, const PixelRect& primary,
+        platform::TextPainter& painter);
+
+    // First part of timer 4, while the band shows and ShowGetRight is set.
+    bool PollDownloadStatus();
+
+    // Composes the line and moves it one pixel (force: paint a standing line even if unchanged).
+    bool MarqueeTick(const CSettingsRecord& settings, std::string_view entryName, std::string_view entryLocation,
+        bool force);
+
+    // Paints the band: the background colour taken at creation, the font colour of the moment.
+    void Paint(platform::TextPainter& painter, const CSettingsRecord& settings) const;
+
+    const CMarqueeBand& Band() const { return m_band; }
+    const std::string& Text() const { return m_composer.Text(); }
+    const std::string& DownloadStatus() const { return m_poller.Status(); }
+
+private:
+    CMarqueeComposer m_composer;
+    CMarqueeBand m_band;
+    CDownloadStatusPoller m_poller;
+    uint32_t m_crMarqueeBack = 0;
+};
+
+} // namespace qor

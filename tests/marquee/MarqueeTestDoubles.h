@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Locale.h"
+#include "platform/TextPainter.h"
+
+#include <string>
+#include <vector>
+
+namespace qor::testing {
+
+// Shows which language and pattern were asked for, so a line's structure is exact.
+class PatternLocale final : public platform::Locale {
+public:
+    std::tm LocalTime(int64_t) const override { return {}; }
+    std::string FormatTime(std::string_view language, std::string_view pattern, const std::tm&) const override
+    {
+        std::string text = "[";
+        text.append(language).append(" ").append(pattern).append("]");
+        return text;
+    }
+};
+
+// Records what is painted; characters are 10 pixels wide, the font's cell 27 pixels tall.
+class RecordingPainter final : public platform::TextPainter {
+public:
+    struct Call {
+        std::string what;
+        platform::PixelRect rect;
+        int32_t x;
+        uint32_t color;
+    };
+    platform::FontMetrics SetFont(const platform::FontSpec& spec) override
+    {
+        font = spec;
+        return metrics;
+    }
+    void FillRect(const platform::PixelRect& rect, uint32_t color) override { calls.push_back({ "fill", rect, 0, color }); }
+    void DrawText(const platform::PixelRect& clip, int32_t x, std::string_view text, uint32_t textColor, uint32_t) override
+    {
+        calls.push_back({ "text:" + std::string(text), clip, x, textColor });
+    }
+    int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * 10; }
+
+    platform::FontMetrics metrics { 27, 11 };
+    platform::FontSpec font;
+    std::vector<Call> calls;
+};
+
+} // namespace qor::testing
