@@ -4,6 +4,7 @@
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <optional>
 #include <limits>
@@ -123,6 +124,8 @@ public:
                 int64_t number = CanonicalKeyNumber(std::string_view(at, size_t(stop + 2 - at)));
                 if (number >= 0)
                     Record(number, size_t(at - data));
+                at = stop + 2; // no other key can start inside this one
+                continue;
             }
             at += 1;
         }
@@ -202,7 +205,7 @@ private:
 
     std::string_view m_body;
     size_t m_barCount = 0;
-    std::vector<size_t> m_dense;  // first position by key number, for the numbers a list reaches
+    std::vector<size_t> m_dense; // first position by key number, for the numbers a list reaches
     std::vector<Token> m_sparse; // the larger numbers, sorted
 };
 
