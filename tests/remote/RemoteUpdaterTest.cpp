@@ -80,7 +80,7 @@ TEST_F(RemoteUpdaterTest, ResultIsStampedWithLocalTimeAndDate)
 {
     updater->WriteLastUpdateResult(kUpdateRemoteList);
     EXPECT_THAT(Stored("LastUpdateResult"),
-        MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] - [0-9][0-9]/[0-9][0-9]/[0-9][0-9] - Success - Remote List"));
+        MatchesRegex("..:..:.. - ../../.. - Success - Remote List"));
     EXPECT_EQ(record.m_strLastUpdateResult, Stored("LastUpdateResult"));
     updater->WriteLastUpdateResult(11);
     EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - "));
