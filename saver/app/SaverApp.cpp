@@ -1,6 +1,7 @@
 #include "saver/app/SaverApp.h"
 
 #include "saver/app/DebugLog.h"
+#include "saver/app/XScreenSaverArguments.h"
 #include "saver/display/DrawWnd.h"
 #include "saver/input/SaverWnd.h"
 
@@ -24,6 +25,17 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
     CommandLine line = ParseCommandLine(arguments);
     DebugLog("Inside InitInstance __argc = %i Command Line = %s ThreadID = %i", int(arguments.size() + 1),
         line.wholeText.c_str(), int(m_services.currentThreadId ? m_services.currentThreadId() : 0));
+
+    // Run as an xscreensaver display mode: in the daemon's window, the daemon owns the input.
+    XScreenSaverStart xscreensaver = ReadXScreenSaverStart(arguments, XScreenSaverWindowFromEnvironment());
+    if (xscreensaver.kind == XScreenSaverStart::Kind::FullScreen)
+        return StartSaver();
+    if (xscreensaver.kind == XScreenSaverStart::Kind::InWindow) {
+        bool shown = StartPreview(xscreensaver.windowId);
+        // The daemon's full-screen window is the screen saver itself; only a small one is a preview.
+        m_bPreview = shown && m_pMainWnd->IsPreview();
+        return shown;
+    }
 
     if (line.mode == StartMode::ElevatedConfig) {
         m_settings.PassedUserName = line.Argument(1);
