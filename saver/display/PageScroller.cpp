@@ -10,13 +10,15 @@ namespace qor {
 
 namespace {
 
-// Ten numbers: the viewport's height and width, then the four measures of the body and of the
-// root element; [2] when the document has no body.
+// Eleven numbers: the viewport's height and width, the four measures of the body and of the root
+// element, and 1 when the body is the element that scrolls the page (a page in quirks mode);
+// [2] when the document has no body.
 constexpr const char* kMeasureScript =
     "var d=document,b=d.body,e=d.documentElement,r=Math.round;if(!b||!e)return [2];"
     "return [r(window.innerHeight),r(window.innerWidth),"
     "r(b.scrollHeight),r(b.scrollWidth),r(b.scrollLeft),r(b.scrollTop),"
-    "r(e.scrollHeight),r(e.scrollWidth),r(e.scrollLeft),r(e.scrollTop)];";
+    "r(e.scrollHeight),r(e.scrollWidth),r(e.scrollLeft),r(e.scrollTop),d.scrollingElement===b?1:0];";
+constexpr size_t kMeasureCount = 11;
 
 std::string Call(const char* function, int32_t a, int32_t b)
 {
@@ -89,7 +91,7 @@ void CPageScroller::TakeMeasures(const std::vector<double>* numbers)
         m_info.bDataSet = 0;
         return;
     }
-    if (numbers->size() != 10) {
+    if (numbers->size() != kMeasureCount) {
         DebugLog("EXITING GetScrollInfo 2");
         m_info.bDataSet = 0;
         return;
@@ -99,8 +101,12 @@ void CPageScroller::TakeMeasures(const std::vector<double>* numbers)
     m_info.wndWidth = Whole(n[1]);
     m_info.body = { Whole(n[2]), Whole(n[3]), Whole(n[4]), Whole(n[5]) };
     m_info.documentElement = { Whole(n[6]), Whole(n[7]), Whole(n[8]), Whole(n[9]) };
-    const ScrollMeasures& chosen
-        = m_info.body.scrollHeight > m_info.documentElement.scrollHeight ? m_info.body : m_info.documentElement;
+    // The body's measures when it reports the taller page, as old engines' quirks mode did, or when
+    // the engine says the body scrolls the page: the root element then reads as never scrolled.
+    const bool bodyScrolls = n[10] != 0;
+    const ScrollMeasures& chosen = bodyScrolls || m_info.body.scrollHeight > m_info.documentElement.scrollHeight
+        ? m_info.body
+        : m_info.documentElement;
     m_info.scrollHeight = chosen.scrollHeight;
     m_info.scrollWidth = chosen.scrollWidth;
     m_info.scrollLeft = chosen.scrollLeft;

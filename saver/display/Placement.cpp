@@ -94,6 +94,8 @@ ImageFit ComputeImageFit(int32_t W, int32_t H, int32_t iw, int32_t ih, bool shri
     ImageFit fit;
     if (W <= 0 || H <= 0 || iw <= 0 || ih <= 0)
         return fit; // nothing to divide by: leave the image where the document put it
+    fit.width = iw;
+    fit.height = ih;
     if (iw <= W && ih <= H) {
         if (!stretch) {
             fit.topMargin = (H - ih) / 2;
@@ -152,7 +154,9 @@ std::string ImageFitScript(const ImageFit& fit)
                     "set(i,'max-width','none');set(i,'max-height','none');";
     s += "set(i,'left','" + std::to_string(fit.leftMargin) + "px');";
     s += "set(i,'top','" + std::to_string(fit.topMargin) + "px');";
-    if (fit.resized) {
+    // The size is set even when it is the image's own: the engine shrinks image documents to the
+    // window by itself, which must not stand when shrinking is off.
+    if (fit.width > 0 && fit.height > 0) {
         s += "set(i,'width','" + std::to_string(fit.width) + "px');";
         s += "set(i,'height','" + std::to_string(fit.height) + "px');";
     }

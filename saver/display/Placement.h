@@ -58,10 +58,10 @@ private:
     int32_t m_nFloatDY = 1;
 };
 
-// What fitting an image into the browser decides: the image's new size (when resized) and the
-// document margins that place it.
+// What fitting an image into the browser decides: the image's size (its own when not resized) and
+// the document margins that place it.
 struct ImageFit {
-    bool resized = false;
+    bool resized = false; // the size differs from the image's own
     int32_t width = 0;
     int32_t height = 0;
     int32_t leftMargin = 0;

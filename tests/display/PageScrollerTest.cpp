@@ -19,6 +19,7 @@ struct SimulatedPage {
     int32_t viewHeight = 600;
     int32_t contentHeight = 2000;
     bool bodyIsScroller = false; // a page in quirks mode reports its measures on the body
+    double rootInQuirks = 600;   // what the root element reports then
     int32_t top = 0;
     int32_t left = 0;
     bool broken = false;
@@ -39,8 +40,8 @@ struct SimulatedPage {
             return std::vector<double> { 0 };
         const double root = std::max(contentHeight, viewHeight);
         if (bodyIsScroller)
-            return std::vector<double> { double(viewHeight), 800, root, 800, double(left), double(top), double(viewHeight), 800, 0, 0 };
-        return std::vector<double> { double(viewHeight), 800, root - 16, 784, 0, 0, root, 800, double(left), double(top) };
+            return std::vector<double> { double(viewHeight), 800, root, 800, double(left), double(top), rootInQuirks, 800, 0, 0, 1 };
+        return std::vector<double> { double(viewHeight), 800, root - 16, 784, 0, 0, root, 800, double(left), double(top), 0 };
     }
     void Scroll(int32_t x, int32_t y)
     {
@@ -207,6 +208,17 @@ TEST_F(PageScrollerTest, ChoosesTheBodyWhenItReportsTheTallerPage)
     EXPECT_EQ(standards->Info().scrollHeight, 2000);
     EXPECT_EQ(standards->Info().body.scrollHeight, 1984);
     EXPECT_EQ(standards->Info().scrollTop, 250);
+
+    // An engine whose root element reports the page's full height in quirks mode, but never a
+    // scroll position: the body, which scrolls the page, is measured.
+    sim = SimulatedPage {};
+    sim.bodyIsScroller = true;
+    sim.rootInQuirks = 2000;
+    sim.top = 250;
+    auto quirks = Loaded(10, kReverseDirection);
+    EXPECT_EQ(quirks->Info().scrollTop, 250);
+    Ticks(*quirks, 1);
+    EXPECT_EQ(quirks->Info().scrollTop, 260);
 }
 
 TEST_F(PageScrollerTest, APageThatCannotBeMeasuredDoesNotScroll)

@@ -146,13 +146,13 @@ TEST(ImageFit, ShrinksStretchesOrCentres)
         ImageFit expected;
     } const cases[] = {
         { 1600, 600, true, false, { true, 800, 300, 0, 150 } },
-        { 1600, 600, false, false, { false, 0, 0, 0, 0 } },
-        { 1600, 300, false, false, { false, 0, 0, 0, 150 } }, // the side that fits is centred
+        { 1600, 600, false, false, { false, 1600, 600, 0, 0 } },
+        { 1600, 300, false, false, { false, 1600, 300, 0, 150 } }, // the side that fits is centred
         { 800, 1200, true, false, { true, 400, 600, 200, 0 } },
         { 400, 300, false, true, { true, 800, 600, 0, 0 } },
         { 400, 200, false, true, { true, 800, 400, 0, 100 } },
         { 300, 300, false, true, { true, 600, 600, 100, 0 } },
-        { 400, 300, true, false, { false, 0, 0, 200, 150 } }, // fits, no stretch: centred at its size
+        { 400, 300, true, false, { false, 400, 300, 200, 150 } }, // fits, no stretch: centred at its size
         { 800, 600, true, true, { true, 800, 600, 0, 0 } },
         { 0, 0, true, true, { false, 0, 0, 0, 0 } }, // not loaded: left alone
     };
@@ -187,11 +187,12 @@ TEST(FitImage, MeasuresThenAppliesTheFitOnBlack)
     EXPECT_NE(fit.find("'left','0px'"), std::string::npos);
 }
 
-TEST(FitImage, KeepsTheSizeOfAnImageThatIsNotResized)
+TEST(FitImage, HoldsAnImageThatIsNotResizedAtItsOwnSize)
 {
-    const std::string script = ImageFitScript({ false, 0, 0, 200, 150 });
-    EXPECT_EQ(script.find("'width'"), std::string::npos);
+    const std::string script = ImageFitScript({ false, 400, 300, 200, 150 });
+    EXPECT_NE(script.find("'width','400px'"), std::string::npos);
     EXPECT_NE(script.find("'left','200px'"), std::string::npos);
+    EXPECT_EQ(ImageFitScript({}).find("'width'"), std::string::npos) << "an image without a size keeps what it has";
 }
 
 TEST(FitImage, StopsWhenTheDocumentHasNoImage)
