@@ -19,9 +19,9 @@ namespace qor {
 
 class CDownloadProcessState;
 
-// Messages posted to the owner. Only the completion is handled by anybody; the others are notices.
-constexpr uint32_t WM_DOWNLOAD_JPEG = platform::WM_USER + 120;
-constexpr uint32_t WM_DOWNLOAD_GIF = platform::WM_USER + 121;
+// Messages posted to the owner. Only the completion needs handling; the others are notices. (An
+// image answer, once announced by WM_USER+120 and +121 that nobody handled, now completes as a
+// refused type.)
 constexpr uint32_t WM_DOWNLOAD_PROGRESS = platform::WM_USER + 122; // wParam bytes so far, lParam declared length
 constexpr uint32_t WM_DOWNLOAD_STAGE = platform::WM_USER + 123;    // wParam 1 opening the session, 2 connecting
 constexpr uint32_t WM_DOWNLOAD_COMPLETE = platform::WM_USER + 125; // wParam bytes received, lParam the status

@@ -4,6 +4,16 @@
 
 namespace qor::testing {
 
+FakeHttpTransport::Response FakeHttpTransport::TextResponse(std::string body, std::string contentType)
+{
+    Response response;
+    response.head.statusCode = 200;
+    response.head.contentType = std::move(contentType);
+    response.head.contentLength = std::to_string(body.size());
+    response.body = std::move(body);
+    return response;
+}
+
 bool FakeHttpTransport::OpenSession()
 {
     if (m_failOpen)

@@ -22,6 +22,9 @@ public:
         bool headFirst = false; // with an error: deliver the head and the body, then fail
     };
 
+    // A 200 answer with the body, its content type and its length.
+    static Response TextResponse(std::string body, std::string contentType = "text/plain");
+
     FakeHttpTransport() = default;
     explicit FakeHttpTransport(Response response) : m_response(std::move(response)) { }
 

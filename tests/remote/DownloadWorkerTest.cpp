@@ -40,12 +40,7 @@ public:
 
 FakeHttpTransport::Response TextResponse(std::string body, std::string contentType = "text/plain")
 {
-    FakeHttpTransport::Response response;
-    response.head.statusCode = 200;
-    response.head.contentType = std::move(contentType);
-    response.head.contentLength = std::to_string(body.size());
-    response.body = std::move(body);
-    return response;
+    return FakeHttpTransport::TextResponse(std::move(body), std::move(contentType));
 }
 
 class DownloadWorkerTest : public ::testing::Test {

@@ -24,12 +24,7 @@ namespace qor::testing {
 
 inline FakeHttpTransport::Response ServedText(std::string body, std::string contentType = "text/plain")
 {
-    FakeHttpTransport::Response response;
-    response.head.statusCode = 200;
-    response.head.contentType = std::move(contentType);
-    response.head.contentLength = std::to_string(body.size());
-    response.body = std::move(body);
-    return response;
+    return FakeHttpTransport::TextResponse(std::move(body), std::move(contentType));
 }
 
 // What the remote update sees of its machine: an in-memory registry, a settable clock and
