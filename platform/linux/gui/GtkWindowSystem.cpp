@@ -3,7 +3,11 @@
 #include "platform/linux/gui/GtkDisplayWindow.h"
 #include "platform/linux/gui/X11TopLevels.h"
 
+#include "platform/DebugOutput.h"
+
 #include <gtk/gtk.h>
+
+#include <string>
 
 namespace qor::platform {
 
@@ -13,6 +17,10 @@ bool GtkWindowSystem::EnsureToolkit()
         // The X11 back end: windows are found by title and embedded by id across processes.
         gdk_set_allowed_backends("x11");
         m_started = gtk_init_check(nullptr, nullptr);
+        if (!m_started) {
+            const char* display = g_getenv("DISPLAY");
+            WriteDebugOutput(std::string("{QOR} - cannot open the display ") + (display ? display : "(DISPLAY not set)"));
+        }
     }
     return m_started;
 }

@@ -1,0 +1,319 @@
+"""The screen saver end to end: real windows under Xvfb, keys and mouse by xdotool, pages from 127.0.0.1."""
+
+import os
+import re
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from saver_harness import Session, page, process_alive, wait_until  # noqa: E402
+
+RED, GREEN, BLUE = "#c00000", "#00c000", "#0000c0"
+
+
+class SaverTestCase(unittest.TestCase):
+    pages = {}
+
+    def setUp(self):
+        self.s = Session(self.pages)
+
+    def tearDown(self):
+        self.s.close()
+
+    def three_entries(self):
+        url = self.s.server.url
+        self.s.set_list([("Zero", url("/0.html"), True), ("One", url("/1.html"), False),
+                         ("Two", url("/2.html"), True)])
+
+    def start_saver(self, *args):
+        process = self.s.start(*(args or ("/s",)))
+        if not self.s.wait_for_saver():
+            self.fail("no saver window appeared:\n" + self.s.log(process)[-2000:])
+        return process
+
+
+class CycleTest(SaverTestCase):
+    pages = {"/0.html": page(RED), "/1.html": page(GREEN), "/2.html": page(BLUE)}
+
+    def test_checked_entries_every_change_time_and_a_key_holds_ten_seconds(self):
+        self.three_entries()
+        self.s.set("ChangeTime", 2)
+        self.s.set("Change", 1)
+        self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/0\.html$"))
+        self.assertEqual(self.s.get("CurrentIndex"), "<<0>>")
+
+        # The start counts as a change by hand: ten seconds, then every two seconds.
+        start = time.monotonic()
+        seen = []
+        while time.monotonic() - start < 17:
+            index = self.s.get("CurrentIndex")
+            if not seen or seen[-1][1] != index:
+                seen.append((time.monotonic() - start, index))
+            time.sleep(0.2)
+        order = [index for _, index in seen]
+        self.assertGreaterEqual(len(order), 4, seen)
+        self.assertEqual(order[:4], ["<<0>>", "<<2>>", "<<0>>", "<<2>>"], seen)
+        self.assertGreater(seen[1][0], 7.5, seen)
+        steps = [b[0] - a[0] for a, b in zip(seen[1:], seen[2:])]
+        for step in steps:
+            self.assertTrue(1.2 < step < 3.2, seen)
+        self.assertNotIn("/1.html", self.s.server.paths())
+
+        # A change by key holds the timer off for ten seconds.
+        self.s.key("Tab")
+        after_key = wait_until(lambda: self.s.get("CurrentIndex") != order[-1] and self.s.get("CurrentIndex"), 5)
+        self.assertTrue(after_key)
+        key_time = time.monotonic()
+        while time.monotonic() - key_time < 8.5:
+            self.assertEqual(self.s.get("CurrentIndex"), after_key)
+            time.sleep(0.5)
+        self.assertTrue(wait_until(lambda: self.s.get("CurrentIndex") != after_key, 6))
+
+    def test_change_setting_decides_where_a_run_starts(self):
+        self.three_entries()
+        for change, expected in ((0, "/0.html"), (1, "/2.html"), (2, "/2.html")):
+            self.s.set("Change", change)
+            self.s.set("CurrentIndex", "<<0>>")
+            since = time.monotonic()
+            process = self.start_saver()
+            hits = self.s.server.wait_for(r"^/[012]\.html$", after=since)
+            self.assertTrue(hits)
+            self.assertEqual(hits[0], expected, f"Change {change}")
+            process.terminate()
+            process.wait(10)
+            wait_until(lambda: not self.s.saver_windows(), 10)
+
+
+class KeysTest(SaverTestCase):
+    pages = {"/0.html": page(RED), "/1.html": page(GREEN), "/2.html": page(BLUE)}
+
+    def test_step_keys_and_reload_do_not_end(self):
+        self.three_entries()
+        self.s.set("Change", 0)
+        self.s.set("CurrentIndex", "<<0>>")
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/0\.html$"))
+        for key, expected in (("F9", "<<2>>"), ("Tab", "<<0>>"), ("BackSpace", "<<2>>")):
+            self.s.key(key)
+            self.assertTrue(wait_until(lambda: self.s.get("CurrentIndex") == expected, 5), key)
+        self.s.key("F12")
+        tagged = self.s.server.wait_for(r"^/2\.html\?[0-9A-F]{12}$")
+        self.assertTrue(tagged)
+        self.s.key("F12")
+        self.assertTrue(wait_until(lambda: len(self.s.server.wait_for(r"^/2\.html\?[0-9A-F]{12}$", 0)) >= 2, 5))
+        twice = self.s.server.wait_for(r"^/2\.html\?[0-9A-F]{12}$", 0)
+        self.assertNotEqual(twice[0], twice[1])
+        self.assertIsNone(process.poll())
+
+    def test_f2_restarts_as_a_new_process(self):
+        self.three_entries()
+        process = self.start_saver()
+        old_window = self.s.saver_windows()[0]
+        time.sleep(1)
+        self.s.key("F2")
+        new_window = wait_until(lambda: [w for w in self.s.saver_windows() if w != old_window], 15)
+        self.assertTrue(new_window, "no new saver window")
+        new_pid = self.s.window_pid(new_window[0])
+        self.assertNotEqual(new_pid, process.pid)
+        process.wait(10)  # about five seconds
+        self.assertTrue(process_alive(new_pid))
+        self.assertIn("Going to run ->", self.s.log(process))
+        self.assertTrue(wait_until(lambda: self.s.saver_windows() == new_window, 5))
+
+    def test_rscount_restarts_after_three_navigations(self):
+        self.three_entries()
+        self.s.set("RSCount", 3)
+        self.s.set("Change", 0)
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/[02]\.html$"))
+        time.sleep(0.5)
+        self.s.key("Tab")
+        time.sleep(0.7)
+        self.s.key("Tab")
+        self.assertEqual(process.wait(20), 0)
+        log = self.s.log(process)
+        self.assertIn("*** RSCount = 3 Passed ***", log)
+        self.assertTrue(self.s.wait_for_saver(5))
+
+    def test_second_saver_ends_at_once_while_a_restart_runs_beside(self):
+        self.three_entries()
+        self.start_saver()
+        second = self.s.start("/s")
+        self.assertEqual(second.wait(10), 0)
+        self.assertIn("Quitting because of FindWindow", self.s.log(second))
+        beside = self.s.start("/f", "1")
+        time.sleep(4)
+        self.assertIsNone(beside.poll())
+        self.assertIn("Will allow run even if another instance is running", self.s.log(beside))
+
+
+class ExitTest(SaverTestCase):
+    pages = {"/0.html": page(RED)}
+
+    def run_one(self, action, ignore_mouse=0):
+        self.s.set_list([("Zero", self.s.server.url("/0.html"), True)])
+        self.s.set("IgnoreMouse", ignore_mouse)
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/0\.html$"))
+        time.sleep(0.8)
+        action()
+        try:
+            process.wait(5)
+        except Exception:
+            pass
+        ended = process.poll() is not None
+        if not ended:
+            process.terminate()
+            process.wait(10)
+        wait_until(lambda: not self.s.saver_windows(), 10)
+        return ended
+
+    def test_other_keys_alt_buttons_and_two_pixels_end_it(self):
+        actions = {
+            "key x": lambda: self.s.key("x"),
+            "Escape": lambda: self.s.key("Escape"),
+            "alt+Tab": lambda: self.s.key("alt+Tab"),
+            "button": lambda: self.s.xdotool("click", "1"),
+            "two pixels": lambda: (self.s.xdotool("mousemove", "400", "300"), time.sleep(0.3),
+                                   self.s.xdotool("mousemove", "401", "301")),
+        }
+        for name, action in actions.items():
+            self.assertTrue(self.run_one(action), name)
+
+    def test_one_pixel_and_ignored_mouse_do_not_end_it(self):
+        one_pixel = lambda: (self.s.xdotool("mousemove", "400", "300"), time.sleep(0.3),
+                             self.s.xdotool("mousemove", "401", "300"))
+        self.assertFalse(self.run_one(one_pixel))
+        far = lambda: (self.s.xdotool("mousemove", "100", "100"), time.sleep(0.3),
+                       self.s.xdotool("mousemove", "600", "500"), time.sleep(0.3),
+                       self.s.xdotool("mousemove", "10", "500"))
+        self.assertFalse(self.run_one(far, ignore_mouse=1))
+        self.assertTrue(self.run_one(lambda: self.s.xdotool("click", "1"), ignore_mouse=1))
+
+
+class BrowserTest(SaverTestCase):
+    pages = {
+        "/popups.html": page(RED, '<a id="l" href="/target.html" target="_blank">x</a>',
+                             "window.open('/opened.html');"
+                             "window.open('/opened2.html', 'named', 'width=300,height=300');"
+                             "document.getElementById('l').click();"
+                             "setTimeout(function(){ fetch('/popups-done'); }, 1500);"),
+        "/opened.html": page(GREEN), "/opened2.html": page(GREEN), "/target.html": page(GREEN),
+        "/external.html": page(RED, "", "var v = window.external.xxyyzz; var w = window.external.xxOther;"
+                                        "var other = 'none'; try { other = String(window.external.yyzz); }"
+                                        " catch (e) { other = 'error'; }"
+                                        "fetch('/report?v=' + v + '&w=' + w + '&other=' + other);"),
+        "/error.html": page(GREEN),
+        "/red.html": page(RED),
+        "/blue.html": page(BLUE),
+    }
+
+    def test_popups_show_nothing_new(self):
+        self.s.set_list([("Pop", self.s.server.url("/popups.html"), True)])
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/popups-done$", 20))
+        time.sleep(0.5)
+        visible = self.s.xdotool("search", "--onlyvisible", "--name", ".").split()
+        self.assertEqual(visible, self.s.saver_windows())
+        self.assertEqual(self.s.pixel(400, 300), (192, 0, 0))
+        self.assertIsNone(process.poll())
+
+    def test_external_object_answers_wibble(self):
+        self.s.set_list([("Ext", self.s.server.url("/external.html"), True)])
+        self.start_saver()
+        reports = self.s.server.wait_for(r"^/report")
+        self.assertTrue(reports)
+        self.assertEqual(reports[0], "/report?v=Wibble&w=Wibble&other=error")
+
+    def test_unreachable_page_shows_the_error_page(self):
+        # A port that was just free: nothing listens there.
+        import socket
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        dead_port = probe.getsockname()[1]
+        probe.close()
+        self.s.set_list([("Dead", f"http://127.0.0.1:{dead_port}/nothing.html", True)])
+        self.s.set("ErrorPageLocation", self.s.server.url("/error.html"))
+        self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/error\.html$", 20))
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 192, 0), 10))
+
+    def test_a_killed_renderer_does_not_leave_a_dead_screen(self):
+        url = self.s.server.url
+        self.s.set_list([("Red", url("/red.html"), True), ("Blue", url("/blue.html"), True)])
+        self.s.set("Change", 0)
+        self.s.set("CurrentIndex", "<<0>>")
+        process = self.start_saver()
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (192, 0, 0), 15))
+        renderers = wait_until(lambda: self.s.children_named(process.pid, "WebKitWebProces"), 5)
+        self.assertTrue(renderers)
+        for pid in renderers:
+            os.kill(pid, 9)
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (192, 0, 0)
+                                   and self.s.children_named(process.pid, "WebKitWebProces"), 10))
+        self.s.key("Tab")
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 10))
+        self.assertIsNone(process.poll())
+
+
+class OpenInBrowserTest(SaverTestCase):
+    pages = {"/a b.html": page(RED)}
+
+    def test_space_opens_the_address_as_one_argument(self):
+        record = os.path.join(self.s.dir, "opened.txt")
+        handler = os.path.join(self.s.dir, "handler.sh")
+        with open(handler, "w") as f:
+            f.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > " + record + ".tmp\n"
+                    "mv " + record + ".tmp " + record + "\n")
+        os.chmod(handler, stat.S_IRWXU)
+        apps = os.path.join(self.s.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\nExec=" + handler + " %u\n"
+                    "MimeType=text/html;\n")
+        os.makedirs(self.s.env["XDG_CONFIG_HOME"], exist_ok=True)
+        with open(os.path.join(self.s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/html=recorder.desktop\n")
+
+        address = self.s.server.url("/a b.html") + "?q=\"x y\";touch " + os.path.join(self.s.dir, "pwned")
+        self.s.set_list([("Odd", address, True)])
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/a"))
+        time.sleep(0.5)
+        self.s.key("space")
+        self.assertEqual(process.wait(10), 0)
+        self.assertTrue(wait_until(lambda: os.path.exists(record), 10))
+        with open(record) as f:
+            arguments = f.read().split("\n--\n")[:-1]
+        self.assertEqual(arguments, [address])
+        self.assertFalse(os.path.exists(os.path.join(self.s.dir, "pwned")))
+
+
+class PreviewTest(SaverTestCase):
+    pages = {"/0.html": page(RED)}
+
+    def test_an_id_that_is_no_window_ends_at_once(self):
+        process = self.s.start("/p", "123456789")
+        self.assertEqual(process.wait(10), 0)
+
+    def test_preview_covers_its_host_window(self):
+        import subprocess
+        self.s.set_list([("Zero", self.s.server.url("/0.html"), True)])
+        host = subprocess.Popen(["xmessage", "-geometry", "320x240+0+0", "-name", "qorhost", "host"],
+                                env=self.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.s.processes.append(host)
+        hosts = wait_until(lambda: self.s.xdotool("search", "--classname", "qorhost").split(), 10)
+        self.assertTrue(hosts)
+        preview = self.s.start("/p", hosts[0])
+        self.assertTrue(self.s.server.wait_for(r"^/0\.html$"))
+        self.assertTrue(wait_until(lambda: self.s.pixel(100, 100) == (192, 0, 0), 10))
+        host.terminate()
+        host.wait(5)
+        self.assertEqual(preview.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,245 @@
+"""Runs the real screen saver under a private Xvfb, with pages served from 127.0.0.1."""
+
+import http.server
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+QORVANE = os.environ.get("QORVANE_BIN", "")
+QORCTL = os.environ.get("QORCTL_BIN", "")
+
+
+def wait_until(predicate, timeout, interval=0.1):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(interval)
+    return predicate()
+
+
+class Xvfb:
+    """An X server on a display number of its own, chosen by the server itself."""
+
+    def __init__(self, width=800, height=600):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.process.kill()
+            raise RuntimeError("Xvfb did not report a display")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class PageServer:
+    """Serves pages from a dictionary on 127.0.0.1 and remembers every request."""
+
+    def __init__(self, pages):
+        self.pages = dict(pages)
+        self.requests = []  # (monotonic time, path)
+        self.lock = threading.Lock()
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                with server.lock:
+                    server.requests.append((time.monotonic(), self.path))
+                path = self.path.split("?", 1)[0]
+                body = server.pages.get(path)
+                if body is None:
+                    self.send_response(404)
+                    self.send_header("Content-Type", "text/html")
+                    self.end_headers()
+                    self.wfile.write(b"<html><body>not here</body></html>")
+                    return
+                kind = "image/png" if path.endswith(".png") else "text/html"
+                data = body if isinstance(body, bytes) else body.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(data)))
+                self.send_header("Cache-Control", "no-store")
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def paths(self):
+        with self.lock:
+            return [path for _, path in self.requests]
+
+    def wait_for(self, pattern, timeout=15, after=0):
+        regex = re.compile(pattern)
+
+        def found():
+            with self.lock:
+                return [p for t, p in self.requests if t >= after and regex.search(p)]
+        return wait_until(found, timeout)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def page(color, body="", script=""):
+    return (f"<html><head><style>body{{background:{color};margin:0}}</style></head>"
+            f"<body>{body}<script>{script}</script></body></html>")
+
+
+class Session:
+    """One test's world: an X server, a page server, a registry and the screen saver processes."""
+
+    def __init__(self, pages=None):
+        self.dir = tempfile.mkdtemp(prefix="qorvane-e2e-")
+        self.xvfb = Xvfb()
+        self.server = PageServer(pages or {})
+        self.processes = []
+        self.env = dict(os.environ)
+        self.env.update({
+            "DISPLAY": self.xvfb.display,
+            "QORVANE_USER_REGISTRY": os.path.join(self.dir, "user"),
+            "QORVANE_MACHINE_REGISTRY": os.path.join(self.dir, "machine"),
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "XDG_DATA_HOME": os.path.join(self.dir, "data"),
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "XDG_CACHE_HOME": os.path.join(self.dir, "cache"),
+            "HOME": self.dir,
+            "NO_AT_BRIDGE": "1",
+        })
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.set("ShowTicker", 0)
+
+    def set(self, name, value):
+        subprocess.run([QORCTL, "set", name, str(value)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def get(self, name):
+        result = subprocess.run([QORCTL, "get", name], env=self.env, capture_output=True, text=True)
+        return result.stdout.strip()
+
+    def set_list(self, entries):
+        """entries: (name, location, checked) tuples."""
+        text = "QORSSL3.00|" + "".join(
+            f"<<{i}>>|{name}|{location}|{1 if checked else 0}|" for i, (name, location, checked) in enumerate(entries))
+        self.set("ClipList", text)
+
+    def start(self, *args):
+        log = open(os.path.join(self.dir, f"saver-{len(self.processes)}.log"), "wb")
+        with log:
+            process = subprocess.Popen([QORVANE, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=log)
+        process.log_path = log.name
+        self.processes.append(process)
+        return process
+
+    def log(self, process):
+        with open(process.log_path, "r", errors="replace") as f:
+            return f.read()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True).stdout
+
+    def saver_windows(self):
+        out = self.xdotool("search", "--name", "^Qorvane SS$")
+        return [w for w in out.split() if w.strip()]
+
+    def wait_for_saver(self, timeout=20):
+        return wait_until(lambda: self.saver_windows(), timeout)
+
+    def window_pid(self, window):
+        out = self.xdotool("getwindowpid", window).strip()
+        return int(out) if out.isdigit() else 0
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def screenshot(self, name):
+        path = os.path.join(self.dir, name)
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def pixel(self, x, y):
+        """The colour of one screen pixel as (r, g, b)."""
+        path = self.screenshot("pixel.png")
+        out = subprocess.run(["convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
+                              f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:"],
+                             capture_output=True, text=True).stdout
+        parts = out.strip().split(",")
+        return tuple(int(p) for p in parts) if len(parts) == 3 else None
+
+    def children_named(self, pid, name_part):
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.find("(") + 1:stat.rfind(")")]
+            ppid = int(stat[stat.rfind(")") + 2:].split()[1])
+            if ppid == pid and name_part in comm:
+                found.append(int(entry))
+        return found
+
+    def close(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        # A restarted instance is no child of ours: end those that still show a window.
+        for window in self.saver_windows():
+            pid = self.window_pid(window)
+            if pid > 0:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+        self.server.stop()
+        self.xvfb.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def process_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        return state != "Z"
+    except OSError:
+        return False
