@@ -171,7 +171,6 @@ HttpError ErrorOf(const Transfer& transfer, CURLcode code)
     case CURLE_OK:
         return HttpError::None;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
         return HttpError::BadAddress;
     case CURLE_COULDNT_RESOLVE_HOST:
         return HttpError::CannotResolve;
@@ -268,7 +267,8 @@ HttpResult CurlHttpTransport::Get(const HttpRequest& request, HttpResponseSink& 
 
     curl_easy_setopt(easy, CURLOPT_CURLU, url.get());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure address is never followed to a plain one.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, request.scheme == HttpScheme::Https ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, m_options.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,

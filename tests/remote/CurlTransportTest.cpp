@@ -358,6 +358,26 @@ TEST_F(CurlTlsTest, HttpsIsFetchedWhenTheCertificateVerifies)
     EXPECT_EQ(text, "over TLS");
 }
 
+TEST_F(CurlTlsTest, SecureAddressIsNotFollowedToAPlainOne)
+{
+    Serve("127.0.0.1");
+    TempDir plainRoot;
+    std::ofstream(plainRoot.path() / "cfg.txt") << "in the clear";
+    TestHttpServer plain(plainRoot.path());
+    ASSERT_TRUE(plain.running());
+    std::ofstream(docroot.path() / "target") << plain.Url("/file/cfg.txt");
+    platform::CurlHttpTransport transport({ certificate.string() });
+    platform::HttpRequest request;
+    request.scheme = platform::HttpScheme::Https;
+    request.host = "127.0.0.1";
+    request.port = uint16_t(server->port());
+    request.path = "/redirect-to/target";
+    Collect sink;
+    EXPECT_EQ(transport.Get(request, sink).error, platform::HttpError::Failed);
+    EXPECT_EQ(sink.body, "");
+    EXPECT_TRUE(plain.Requests().empty());
+}
+
 TEST_F(CurlTlsTest, UntrustedCertificateFails)
 {
     Serve("127.0.0.1");

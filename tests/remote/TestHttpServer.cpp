@@ -3,6 +3,7 @@
 #include "tests/support/Process.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
@@ -14,6 +15,10 @@ TestHttpServer::TestHttpServer(std::filesystem::path docroot, const Tls* tls)
     : m_docroot(std::move(docroot))
     , m_tls(tls != nullptr)
 {
+    // The tests talk to 127.0.0.1 directly, whatever proxy the machine names; programs they start
+    // inherit this.
+    for (const char* proxy : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+        ::unsetenv(proxy);
     int out[2];
     if (::pipe(out) != 0)
         return;

@@ -7,6 +7,7 @@ every request (path, version, headers) as one JSON line to <docroot>/requests.lo
   /file/NAME?type=T&lastmod=L&nolength=1   the file NAME of the docroot
   /status/CODE/NAME                        the file with that status code
   /redirect/NAME                           302 to /file/NAME
+  /redirect-to/NAME                        302 to the address written in the file NAME
   /auth/NAME                               the file, with Basic credentials user:secret only
   /stall                                   reads the request, answers nothing, ever
   /stall-body                              declares 1000 bytes, sends 10, then nothing
@@ -77,6 +78,10 @@ class Handler(socketserver.StreamRequestHandler):
             self.serve_file(int(parts[1]), "Status", parts[2], query)
         elif route == "redirect":
             self.head(302, "Found", [("Location", "/file/" + parts[1]), ("Content-Length", "0")])
+        elif route == "redirect-to":
+            with open(os.path.join(self.server.docroot, os.path.basename(parts[1]))) as f:
+                location = f.read().strip()
+            self.head(302, "Found", [("Location", location), ("Content-Length", "0")])
         elif route == "auth":
             expected = "Basic " + base64.b64encode(b"user:secret").decode()
             if headers.get("authorization") != expected:
