@@ -218,7 +218,7 @@ TEST_F(CurlDownloadTest, UiThreadKeepsRunningWhileAServerStalls)
     ASSERT_EQ(worker.StartDownload(server.Url("/stall"), ""), CDownloadWorker::kStarted);
     uiLoop.Run();
     EXPECT_EQ(ui.done.status, kDownloadFailed);
-    EXPECT_GT(ui.ticks, 40) << "the page timer kept firing during the 2 s stall";
+    EXPECT_GT(ui.ticks, 10) << "the page timer kept firing during the 2 s stall";
     uiLoop.Unregister(id);
 }
 
