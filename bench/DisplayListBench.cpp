@@ -1,14 +1,12 @@
 // One step of the display cycle on a long list: the walk to the next checked entry and the
 // stored CurrentIndex, with only the last of 10,000 entries checked (the longest walk there is).
-#include "platform/linux/FileRegistry.h"
+#include "bench/TempHive.h"
 #include "saver/displaylist/DisplayList.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -26,22 +24,13 @@ std::string LongList()
     return text;
 }
 
-struct Hive {
+struct Hive : bench::TempHive {
     Hive()
     {
-        char pattern[] = "/tmp/qorvane-bench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        registry = std::make_unique<platform::FileRegistry>(
-            platform::FileRegistry::Roots { root / "user", root / "machine", root / "users" });
-        store = std::make_unique<CRegistryStore>(*registry, platform::SystemClock());
         record.m_strClipList = LongList();
         record.SaveSettings(*store); // the hive holds the long list, as on a configured machine
     }
-    ~Hive() { std::filesystem::remove_all(root); }
 
-    std::filesystem::path root;
-    std::unique_ptr<platform::FileRegistry> registry;
-    std::unique_ptr<CRegistryStore> store;
     CSettingsRecord record;
 };
 

@@ -80,16 +80,17 @@ std::string ReadField(std::string_view body, size_t position, EntryField field)
 // The number of a key written the way MakeEntryKey writes it ("<<0>>", "<<17>>"), or -1.
 int64_t CanonicalKeyNumber(std::string_view key)
 {
-    if (key.size() < 5 || !key.starts_with("<<") || !key.ends_with(">>"))
+    size_t size = key.size();
+    if (size < 5 || size > 14 || key[0] != '<' || key[1] != '<' || key[size - 2] != '>' || key[size - 1] != '>')
         return -1;
-    std::string_view digits = key.substr(2, key.size() - 4);
-    if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0'))
+    if (key[2] == '0' && size > 5)
         return -1;
     int64_t number = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
+    for (size_t at = 2; at < size - 2; ++at) {
+        unsigned digit = static_cast<unsigned char>(key[at]) - unsigned('0');
+        if (digit > 9)
             return -1;
-        number = number * 10 + (c - '0');
+        number = number * 10 + digit;
     }
     return number <= std::numeric_limits<int32_t>::max() ? number : -1;
 }
