@@ -160,6 +160,15 @@ void DialogControls::SetRows(int id, std::vector<std::vector<std::string>> rows,
     Changed(id);
 }
 
+void DialogControls::SetUnderline(int id, bool underline)
+{
+    ControlState& state = Mutable(id);
+    if (state.underline == underline)
+        return;
+    state.underline = underline;
+    Changed(id);
+}
+
 void DialogControls::SetFocus(int id)
 {
     if (m_focus == id)
@@ -248,6 +257,11 @@ void DialogControls::UserDropFiles(int id, std::vector<std::string> paths)
         return;
     m_droppedFiles = std::move(paths);
     Send(id, Notify::FilesDropped);
+}
+
+void DialogControls::UserHover(int id, bool over)
+{
+    Send(id, over ? Notify::MouseEnter : Notify::MouseLeave);
 }
 
 } // namespace qor::platform

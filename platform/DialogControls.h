@@ -20,6 +20,8 @@ enum class Notify {
     DoubleClick, // a list row was double-clicked
     RowChecked,  // the user ticked or cleared a list row's check box
     FilesDropped, // files were dropped on a list (DroppedFiles holds them)
+    MouseEnter,  // the pointer came over a link
+    MouseLeave,  // the pointer left a link
 };
 
 constexpr int IDOK = 1;
@@ -38,7 +40,8 @@ struct ControlState {
     int radioGroup = 0;                                                // radios of one group share it
     std::vector<std::vector<std::string>> rows; // list rows, one text per column
     std::vector<int> rowChecks;                 // list rows' check boxes
-    int64_t color = -1;                                                // a swatch's colour (red in the low byte)
+    int64_t color = -1;                                                // a swatch's or link's colour (red in the low byte)
+    bool underline = false;                                            // a link's text
 };
 
 // The state of a dialog's controls, which the dialog logic reads and writes and the toolkit shows.
@@ -87,6 +90,7 @@ public:
     void SetPosition(int id, int position);
     void SetMaxChars(int id, size_t maxChars);
     void SetColor(int id, uint32_t colorRef);
+    void SetUnderline(int id, bool underline);
     void SetRows(int id, std::vector<std::vector<std::string>> rows, std::vector<int> checks, int selection);
 
     int Focus() const { return m_focus; }
@@ -101,6 +105,7 @@ public:
     void UserDoubleClick(int id, int row);
     void UserCheckRow(int id, int row, bool checked);
     void UserDropFiles(int id, std::vector<std::string> paths);
+    void UserHover(int id, bool over);
 
     // The row of the last RowChecked and the files of the last FilesDropped.
     int LastCheckedRow() const { return m_lastCheckedRow; }

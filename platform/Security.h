@@ -53,6 +53,10 @@ public:
     virtual RegError SetKeySecurity(RegRoot root, std::string_view path, const AccessList& list) = 0;
     // Creates the key when it is missing (machine keys have no installer on every platform).
     virtual RegError EnsureKey(RegRoot root, std::string_view path) = 0;
+
+    // Starts this program with administrator rights and these arguments, after the system has
+    // asked the user; an argument vector, never a shell. False when it could not be started.
+    virtual bool StartElevated(const std::vector<std::string>& arguments) = 0;
 };
 
 // The running system's security services.

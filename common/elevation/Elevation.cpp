@@ -28,14 +28,13 @@ std::vector<std::string> ElevatedArguments(platform::Security& security, std::st
     return { "/e", user, sid, std::string(pageName) };
 }
 
-bool RunElevated(platform::Security& security, std::string_view pageName, const std::function<void()>& saveFirst,
-    const std::function<bool(const std::vector<std::string>&)>& start)
+bool RunElevated(platform::Security& security, std::string_view pageName, const std::function<void()>& saveFirst)
 {
     DebugLog("--- Inside RunElevated ---");
     std::vector<std::string> arguments = ElevatedArguments(security, pageName);
     saveFirst();
     DebugLog("After WriteReg");
-    bool started = start(arguments);
+    bool started = security.StartElevated(arguments);
     if (!started)
         DebugLog("RunElevated: the elevated start failed or was declined");
     DebugLog("--- Leaving RunElevated --- bRet = %i", started ? 1 : 0);

@@ -21,10 +21,8 @@ std::vector<std::string> ElevatedArguments(platform::Security& security, std::st
 
 // Starts this program elevated for the current user and the named page ("Page1" or "Page3").
 // `saveFirst` writes what the asking sheet shows before anything starts, so the elevated copy
-// begins from it. `start` starts a command line (an argument vector, never a shell); true when
-// the elevated copy was started.
-bool RunElevated(platform::Security& security, std::string_view pageName, const std::function<void()>& saveFirst,
-    const std::function<bool(const std::vector<std::string>&)>& start);
+// begins from it. True when the elevated copy was started.
+bool RunElevated(platform::Security& security, std::string_view pageName, const std::function<void()>& saveFirst);
 
 // The identifier text that an elevated start received, when it is the well-formed identifier of
 // a user who exists here; otherwise empty, so that no path is ever built from it.

@@ -1,5 +1,6 @@
 #include "platform/Security.h"
 
+#include "platform/Processes.h"
 #include "platform/linux/FileRegistry.h"
 
 #include <acl/libacl.h>
@@ -281,6 +282,24 @@ public:
                 return ErrorOf(errno);
         }
         return RegError::Success;
+    }
+
+    bool StartElevated(const std::vector<std::string>& arguments) override
+    {
+        std::string program = CurrentExecutablePath();
+        if (program.empty())
+            return false;
+        // pkexec clears the environment: the display and the registry's places go along as
+        // NAME=value arguments of env, each one argument, so nothing in them is ever parsed.
+        std::vector<std::string> argv = { "pkexec", "env" };
+        for (const char* name : { "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QORVANE_MACHINE_REGISTRY",
+                 "QORVANE_USERS_REGISTRY", "QORVANE_DATA_DIR" }) {
+            if (const char* value = std::getenv(name); value && *value)
+                argv.push_back(std::string(name) + "=" + value);
+        }
+        argv.push_back(program);
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return StartDetached(argv).started;
     }
 
 private:

@@ -30,6 +30,13 @@ void CAboutBox::OnInitDialog()
 
 void CAboutBox::OnCommand(int id, platform::Notify code)
 {
+    if (code == platform::Notify::MouseEnter || code == platform::Notify::MouseLeave) {
+        for (CHyperLink* link : { &m_mail, &m_website, &m_mailingList }) {
+            if (link->Id() == id)
+                code == platform::Notify::MouseEnter ? link->OnMouseEnter() : link->OnMouseLeave();
+        }
+        return;
+    }
     if (code != platform::Notify::Clicked)
         return;
     if (id == kMail)

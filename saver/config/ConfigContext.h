@@ -29,32 +29,24 @@ struct CConfigFacts {
     bool ConfigurationBlocked() const { return m_bBlockedForRights || m_bBlockedByPassword; }
 };
 
-// Result codes that Update Now records (their texts belong to the remote update).
-enum class UpdateResult {
-    Updated = 0,
-    LocalList = 1,
-    BadCrc = 2,
-    NoChange = 3,
-    LocalFileError = 4,
-    ConnectError = 5,
-    NotConfigFile = 6,
-    NoChangeOnServer = 7,
-    ConfigNotFound = 8,
-    RemoteList = 9,
-};
-
 // What the sheet and its pages ask of the rest of the program. Each call stands for one operation
 // the pages need; the program wires them to the screen saver's own subsystems.
 class CConfigServices {
 public:
-    enum class ApplyOutcome { Applied, BadCrc, SameAsLast };
+    // How an immediate remote update began.
+    enum class UpdateStart {
+        Recorded,   // done at once (a local file); its result is recorded and the reload posted
+        Started,    // a download runs in the background; `finished` follows once it is recorded
+        NotStarted, // no connection, another download running, or the address refused
+    };
 
     virtual ~CConfigServices() = default;
 
     // Starts the installed screen saver with "/s" beside the open sheet.
     virtual bool StartPreview() = 0;
-    // Starts an elevated copy for the named page; true when it was started.
-    virtual bool RunElevated(std::string_view pageName) = 0;
+    // Starts an elevated copy for the named page after `saveFirst` has stored what the sheet
+    // shows; true when it was started.
+    virtual bool RunElevated(std::string_view pageName, const std::function<void()>& saveFirst) = 0;
     // Opens an address in the user's browser or mail program; a value above 32 is success,
     // others are the error codes the link controls explain.
     virtual int OpenAddress(std::string_view address) = 0;
@@ -69,15 +61,10 @@ public:
 
     // The remote configuration file of the record at `path`; false when it could not be written.
     virtual bool WriteConfigFile(CSettingsRecord& record, const std::string& path) = 0;
-    virtual ApplyOutcome ApplyConfigText(CSettingsRecord& record, std::string_view text, bool skipChecksum) = 0;
-    virtual bool IsInternetConnected() = 0;
-    // Starts a background download; `done` runs later on the user-interface thread with the
-    // status code (0 success, 7 not modified, others failures) and the text. False: refused.
-    virtual bool StartDownload(const std::string& address, std::function<void(int status, std::string text)> done) = 0;
-    virtual void StartDirSync() = 0;
-    virtual void WriteLastUpdateResult(CSettingsRecord& record, UpdateResult result) = 0;
-    // Posts the reload message to the window titled "Qorvane Screen Saver".
-    virtual void PostReload() = 0;
+    // Fetches or reads `address` and applies what it holds as the remote update does, recording
+    // the result in LastUpdateResult and posting the reload message to the sheet. `finished`
+    // runs on the user-interface thread when a started download has been handled.
+    virtual UpdateStart UpdateNow(const std::string& address, std::function<void()> finished) = 0;
 };
 
 // Everything a page reaches: the settings record of the process, where it is stored, the
@@ -88,7 +75,6 @@ struct CConfigContext {
     platform::Dialogs& m_dialogs;
     CConfigServices& m_services;
     CConfigFacts m_facts;
-    bool m_bUpdateUnderWay = false;
 };
 
 // Every dialog layout of the program, read once from its resource script.

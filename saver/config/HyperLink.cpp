@@ -61,8 +61,8 @@ bool CHyperLink::Underlined() const
 
 void CHyperLink::Repaint()
 {
-    // The swatch colour carries the text colour; the toolkit asks Underlined() when it draws.
     m_controls.SetColor(m_id, TextColor());
+    m_controls.SetUnderline(m_id, Underlined());
 }
 
 void CHyperLink::OnClicked()

@@ -8,8 +8,8 @@
 namespace qor {
 
 // A label that behaves like a link: its colours, underline on hover, and opening its address.
-// The toolkit draws it from TextColor() and Underlined() and reports the pointer entering and
-// leaving it.
+// Its colour and underline go into the label's control state, which the toolkit draws; the
+// toolkit reports the pointer entering and leaving it.
 class CHyperLink {
 public:
     static constexpr int kUnderlineHover = -1, kUnderlineNever = 0, kUnderlineAlways = 1;
@@ -21,6 +21,7 @@ public:
 
     void SetURL(std::string url);
     const std::string& URL() const { return m_strURL; }
+    int Id() const { return m_id; }
     void SetColours(uint32_t link, uint32_t visited, uint32_t hover);
     void SetVisited(bool visited);
     void SetUnderline(int mode);

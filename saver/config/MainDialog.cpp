@@ -216,11 +216,13 @@ void CMainDialog::Preview()
 
 void CMainDialog::RunElevated(std::string_view pageName)
 {
-    // The elevated copy starts from what this sheet shows.
-    SheetToSettings(m_context.m_settings);
-    m_context.m_settings.SaveSettings(m_context.m_store);
-    DebugLog("After WriteReg");
-    if (m_context.m_services.RunElevated(pageName))
+    // The elevated copy starts from what this sheet shows; its edits are stored, so the sheet
+    // closes as by Cancel.
+    bool started = m_context.m_services.RunElevated(pageName, [this] {
+        SheetToSettings(m_context.m_settings);
+        m_context.m_settings.SaveSettings(m_context.m_store);
+    });
+    if (started)
         m_nEndResult = platform::IDCANCEL;
 }
 

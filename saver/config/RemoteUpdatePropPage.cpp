@@ -1,6 +1,5 @@
 #include "saver/config/RemoteUpdatePropPage.h"
 
-#include "saver/app/DebugLog.h"
 #include "saver/config/DirSyncDialog.h"
 #include "saver/config/MainDialog.h"
 #include "saver/config/SelectRemoteURL.h"
@@ -8,8 +7,6 @@
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace qor {
 
@@ -26,17 +23,6 @@ constexpr const char* kCommonText = "Make all settings common for all users on t
 
 constexpr int kRemoteControls[] = { kUrlLabel, kUrlEdit, kSelect, kFrequencyGroup, kDaysEdit, kDaysSpin, kDaysLabel,
     kHoursEdit, kHoursSpin, kHoursLabel, kNextLabel, kNextText, kLastLabel, kLastText, kUpdateNow, kNoCrc, kDirSync };
-
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return true;
-}
 
 } // namespace
 
@@ -209,95 +195,26 @@ void CRemoteUpdatePropPage::GenerateConfigFile()
         "Qorvane", platform::MessageIcon::None);
 }
 
-void CRemoteUpdatePropPage::NoteSuccessfulUpdate()
-{
-    m_context.m_store.WriteLastSuccessfulUpdate(Settings().m_bMakeSettingsCommon != 0, m_context.m_store.Clock().Now());
-}
-
 void CRemoteUpdatePropPage::UpdateNow()
 {
     SaveSheet();
-    std::string address = m_controls.Text(kUrlEdit);
-    CConfigServices& services = m_context.m_services;
-    if (Settings().m_bEnableDirSync == 1)
-        services.StartDirSync();
-
-    if (!address.starts_with("http")) {
-        std::string text;
-        if (!ReadWholeFile(address, text)) {
-            RecordResult(UpdateResult::LocalFileError);
-        } else if (text.starts_with("QORSSL")) {
-            NoteSuccessfulUpdate();
-            Settings().m_strClipList = text;
-            Settings().SaveSettings(m_context.m_store);
-            RecordResult(UpdateResult::LocalList);
-        } else if (text.starts_with("QOR-CFG")) {
-            NoteSuccessfulUpdate();
-            ApplyConfiguration(text);
-        } else {
-            // Said as for the same content fetched from the web, so the user learns why nothing changed.
-            RecordResult(UpdateResult::NotConfigFile);
-        }
-        return;
-    }
-
-    if (!services.IsInternetConnected() || m_context.m_bUpdateUnderWay)
-        return;
     std::weak_ptr<CRemoteUpdatePropPage*> alive = m_alive;
-    bool accepted = services.StartDownload(address, [alive](int status, std::string text) {
+    CConfigServices::UpdateStart start = m_context.m_services.UpdateNow(m_controls.Text(kUrlEdit), [alive] {
         if (auto page = alive.lock(); page && *page)
-            (*page)->OnDownloadComplete(status, text);
+            (*page)->OnUpdateFinished();
     });
-    if (!accepted)
+    if (start != CConfigServices::UpdateStart::Started)
         return;
-    m_context.m_bUpdateUnderWay = true;
+    m_bUpdating = true;
     m_controls.SetText(kUpdateNow, "Updating...");
     m_controls.Enable(kUpdateNow, false);
 }
 
-void CRemoteUpdatePropPage::OnDownloadComplete(int status, const std::string& text)
+void CRemoteUpdatePropPage::OnUpdateFinished()
 {
-    DebugLog("Update Now download finished: status %i, %zu bytes", status, text.size());
-    m_context.m_bUpdateUnderWay = false;
+    m_bUpdating = false;
     m_controls.SetText(kUpdateNow, "Update Now");
     m_controls.Enable(kUpdateNow, true);
-
-    if (status == 7) {
-        NoteSuccessfulUpdate();
-        RecordResult(UpdateResult::NoChangeOnServer);
-    } else if (status != 0) {
-        RecordResult(UpdateResult::ConnectError);
-    } else if (text.starts_with("<!DOCTYPE")) {
-        RecordResult(UpdateResult::ConfigNotFound);
-    } else if (text.starts_with("QORSSL")) {
-        NoteSuccessfulUpdate();
-        Settings().m_strClipList = text;
-        Settings().SaveSettings(m_context.m_store);
-        RecordResult(UpdateResult::RemoteList);
-    } else if (text.starts_with("QOR-CFG")) {
-        NoteSuccessfulUpdate();
-        ApplyConfiguration(text);
-    } else {
-        RecordResult(UpdateResult::NotConfigFile);
-    }
-}
-
-void CRemoteUpdatePropPage::ApplyConfiguration(const std::string& text)
-{
-    using Outcome = CConfigServices::ApplyOutcome;
-    Outcome outcome = m_context.m_services.ApplyConfigText(Settings(), text, Settings().m_bNoCRCCheck != 0);
-    if (outcome == Outcome::BadCrc) {
-        RecordResult(UpdateResult::BadCrc);
-        return;
-    }
-    Settings().SaveSettings(m_context.m_store);
-    RecordResult(outcome == Outcome::Applied ? UpdateResult::Updated : UpdateResult::NoChange);
-}
-
-void CRemoteUpdatePropPage::RecordResult(UpdateResult result)
-{
-    m_context.m_services.WriteLastUpdateResult(Settings(), result);
-    m_context.m_services.PostReload();
 }
 
 void CRemoteUpdatePropPage::SyncSettings()

@@ -23,8 +23,8 @@ public:
     void PageToSettings(CSettingsRecord& settings) const override;
     void RefreshFromSettings() override;
 
-    // The page's download finished: status 0 success, 7 not modified, others failures.
-    void OnDownloadComplete(int status, const std::string& text);
+    // The page's download has been handled: "Update Now" can be pressed again.
+    void OnUpdateFinished();
 
     int32_t m_bMakeSettingsCommon = 0;
     int32_t m_bOnlyAdminCanConfigure = 0;
@@ -38,6 +38,7 @@ public:
     std::string m_strDirSyncLocalDir;
     std::string m_strDirSyncRemoteDir;
     int32_t m_bDirSyncNoDelete = 0;
+    bool m_bUpdating = false; // a download of Update Now runs
 
 private:
     void UpdateControls();
@@ -49,11 +50,8 @@ private:
     void UpdateNow();
     void SyncSettings();
     void SaveSheet();
-    void ApplyConfiguration(const std::string& text);
-    void RecordResult(UpdateResult result);
-    void NoteSuccessfulUpdate();
 
-    // Cleared when the page goes, so that a download finishing later finds no page to report to.
+    // Cleared when the page goes, so that an update finishing later finds no page to report to.
     std::shared_ptr<CRemoteUpdatePropPage*> m_alive;
 };
 

@@ -23,8 +23,9 @@ namespace qor::testing {
 class FakeConfigServices final : public CConfigServices {
 public:
     bool StartPreview() override { ++previews; return true; }
-    bool RunElevated(std::string_view pageName) override
+    bool RunElevated(std::string_view pageName, const std::function<void()>& saveFirst) override
     {
+        saveFirst();
         elevatedPages.emplace_back(pageName);
         return elevationSucceeds;
     }
@@ -51,29 +52,13 @@ public:
         writtenConfigFiles[path] = record.m_nChangeTime;
         return configFileWritable;
     }
-    ApplyOutcome ApplyConfigText(CSettingsRecord& record, std::string_view text, bool) override
+    UpdateStart UpdateNow(const std::string& address, std::function<void()> finished) override
     {
-        appliedTexts.emplace_back(text);
-        if (applyOutcome != ApplyOutcome::BadCrc)
-            record.m_nChangeTime = 77;
-        return applyOutcome;
+        updateAddresses.push_back(address);
+        if (updateStart == UpdateStart::Started)
+            pendingUpdate = std::move(finished);
+        return updateStart;
     }
-    bool IsInternetConnected() override { return connected; }
-    bool StartDownload(const std::string& address, std::function<void(int, std::string)> done) override
-    {
-        downloads.push_back(address);
-        if (!acceptDownloads)
-            return false;
-        pendingDownload = std::move(done);
-        return true;
-    }
-    void StartDirSync() override { ++dirSyncs; }
-    void WriteLastUpdateResult(CSettingsRecord& record, UpdateResult result) override
-    {
-        results.push_back(result);
-        record.m_strLastUpdateResult = "result " + std::to_string(int(result));
-    }
-    void PostReload() override { ++reloadsPosted; }
 
     int previews = 0;
     std::vector<std::string> elevatedPages;
@@ -84,15 +69,9 @@ public:
     bool secure = true;
     std::map<std::string, int32_t> writtenConfigFiles;
     bool configFileWritable = true;
-    std::vector<std::string> appliedTexts;
-    ApplyOutcome applyOutcome = ApplyOutcome::Applied;
-    bool connected = true;
-    bool acceptDownloads = true;
-    std::vector<std::string> downloads;
-    std::function<void(int, std::string)> pendingDownload;
-    int dirSyncs = 0;
-    std::vector<UpdateResult> results;
-    int reloadsPosted = 0;
+    UpdateStart updateStart = UpdateStart::Started;
+    std::vector<std::string> updateAddresses;
+    std::function<void()> pendingUpdate;
 };
 
 // A fresh folder for files the pages write, removed afterwards (standard library only, so the

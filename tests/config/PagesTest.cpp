@@ -6,7 +6,6 @@
 #include "saver/config/RemoteUpdatePropPage.h"
 #include "saver/config/TickerPropPage.h"
 
-#include <fstream>
 
 namespace qor::testing {
 namespace {
@@ -335,74 +334,50 @@ TEST_F(PagesTest, UserWhoCannotWriteCommonSettingsSeesTheElevationControls)
     EXPECT_EQ(sheet->EndResult(), platform::IDCANCEL);
 }
 
-TEST_F(PagesTest, UpdateNowFromALocalListStoresItAndReloads)
+TEST_F(PagesTest, UpdateNowRunsInTheBackgroundWithItsButtonShowingIt)
 {
-    ScratchDir dir;
-    std::string path = (dir / "list.txt").string();
-    std::ofstream(path) << "QORSSL3.00|<<0>>|Local|http://local.example/|1|";
-    settings.m_bEnableRemoteUpdate = 1;
-    settings.m_strRemoteUpdateURL = path;
-    platform::DialogControls& page = Open(Kind::AdminOptions);
-    page.UserClick(1188);
-    EXPECT_EQ(services.results, std::vector<UpdateResult> { UpdateResult::LocalList });
-    EXPECT_EQ(Stored("ClipList"), "QORSSL3.00|<<0>>|Local|http://local.example/|1|");
-    EXPECT_EQ(services.reloadsPosted, 1);
-
-    page.UserType(1000, (dir / "missing").string());
-    page.UserClick(1188);
-    EXPECT_EQ(services.results.back(), UpdateResult::LocalFileError);
-    page.UserType(1000, "HTTP://caps.example/");
-    page.UserClick(1188);
-    EXPECT_EQ(services.results.back(), UpdateResult::LocalFileError) << "only lower-case http is a web address";
-    EXPECT_TRUE(services.downloads.empty());
-}
-
-TEST_F(PagesTest, UpdateNowDownloadsInTheBackgroundAndRecordsItsOutcome)
-{
-    struct Case {
-        int status;
-        std::string text;
-        UpdateResult result;
-    } cases[] = {
-        { 7, "", UpdateResult::NoChangeOnServer },
-        { 3, "", UpdateResult::ConnectError },
-        { 0, "<!DOCTYPE html><p>not found", UpdateResult::ConfigNotFound },
-        { 0, "QORSSL3.00|<<0>>|Web|http://web.example/|1|", UpdateResult::RemoteList },
-        { 0, "QOR-CFG-400-START|...", UpdateResult::Updated },
-        { 0, "hello", UpdateResult::NotConfigFile },
-    };
     settings.m_bEnableRemoteUpdate = 1;
     settings.m_strRemoteUpdateURL = "http://127.0.0.1:9/config.txt";
     platform::DialogControls& page = Open(Kind::AdminOptions);
-    for (const Case& c : cases) {
+    page.UserType(1000, "http://127.0.0.1:9/other.txt");
+    page.UserClick(1188);
+    EXPECT_EQ(services.updateAddresses, std::vector<std::string> { "http://127.0.0.1:9/other.txt" }) << "the address as typed";
+    EXPECT_EQ(Stored("RemoteUpdateURL"), "http://127.0.0.1:9/other.txt") << "the sheet is saved first";
+    EXPECT_EQ(page.Text(1188), "Updating...");
+    EXPECT_FALSE(page.IsEnabled(1188));
+    page.UserClick(1188);
+    EXPECT_EQ(services.updateAddresses.size(), 1u) << "a disabled button starts nothing";
+
+    ASSERT_TRUE(services.pendingUpdate);
+    services.pendingUpdate();
+    EXPECT_EQ(page.Text(1188), "Update Now");
+    EXPECT_TRUE(page.IsEnabled(1188));
+}
+
+TEST_F(PagesTest, UpdateNowThatEndsAtOnceLeavesTheButtonAlone)
+{
+    for (auto start : { CConfigServices::UpdateStart::Recorded, CConfigServices::UpdateStart::NotStarted }) {
+        services.updateStart = start;
+        settings.m_bEnableRemoteUpdate = 1;
+        settings.m_bNoCRCCheck = 1;
+        sheet.reset();
+        platform::DialogControls& page = Open(Kind::AdminOptions);
+        page.UserClick(1191);
         page.UserClick(1188);
-        ASSERT_TRUE(services.pendingDownload);
-        EXPECT_EQ(page.Text(1188), "Updating...");
-        EXPECT_FALSE(page.IsEnabled(1188));
-        page.UserClick(1188); // disabled: nothing starts
-        EXPECT_TRUE(context.m_bUpdateUnderWay);
-        auto done = std::move(services.pendingDownload);
-        services.pendingDownload = nullptr;
-        done(c.status, c.text);
-        EXPECT_EQ(services.results.back(), c.result) << c.text;
         EXPECT_EQ(page.Text(1188), "Update Now");
         EXPECT_TRUE(page.IsEnabled(1188));
-        EXPECT_FALSE(context.m_bUpdateUnderWay);
+        EXPECT_EQ(Stored("NoCRCCheck"), "0") << "Update Now saves even when no download starts";
     }
-    EXPECT_EQ(services.downloads.size(), std::size(cases));
 }
 
-TEST_F(PagesTest, UpdateNowSavesEvenWhenNoDownloadStarts)
+TEST_F(PagesTest, UpdateFinishingAfterTheSheetClosedIsHarmless)
 {
     settings.m_bEnableRemoteUpdate = 1;
-    settings.m_strRemoteUpdateURL = "http://127.0.0.1:9/config.txt";
-    services.connected = false;
     platform::DialogControls& page = Open(Kind::AdminOptions);
-    page.UserClick(1191);
     page.UserClick(1188);
-    EXPECT_TRUE(services.downloads.empty());
-    EXPECT_EQ(Stored("NoCRCCheck"), "0");
-    EXPECT_EQ(page.Text(1188), "Update Now");
+    ASSERT_TRUE(services.pendingUpdate);
+    sheet.reset();
+    services.pendingUpdate();
 }
 
 TEST_F(PagesTest, GenerateConfigFileSavesAndReports)

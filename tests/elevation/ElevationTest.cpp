@@ -10,30 +10,23 @@ namespace {
 TEST(ElevationTest, ElevatedStartNamesUserIdentifierAndPageAfterSaving)
 {
     testing::FakeSecurity security;
-    std::vector<std::string> order;
-    std::vector<std::string> started;
-    bool ok = RunElevated(security, "Page3", [&] { order.push_back("save"); },
-        [&](const std::vector<std::string>& args) {
-            order.push_back("start");
-            started = args;
-            return true;
-        });
+    size_t startsWhenSaving = 99;
+    bool ok = RunElevated(security, "Page3", [&] { startsWhenSaving = security.elevatedStarts.size(); });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(order, (std::vector<std::string> { "save", "start" }));
-    EXPECT_EQ(started, (std::vector<std::string> { "/e", "HOST\\ann", "S-1-22-1-1000", "Page3" }));
+    EXPECT_EQ(startsWhenSaving, 0u) << "saved before anything starts";
+    ASSERT_EQ(security.elevatedStarts.size(), 1u);
+    EXPECT_EQ(security.elevatedStarts[0], (std::vector<std::string> { "/e", "HOST\\ann", "S-1-22-1-1000", "Page3" }));
 }
 
 TEST(ElevationTest, UnknownUserStillAsksWithAnEmptyIdentifier)
 {
     testing::FakeSecurity security;
     security.userName = "HOST\\ghost";
-    std::vector<std::string> started;
-    bool ok = RunElevated(security, "Page1", [] { }, [&](const std::vector<std::string>& args) {
-        started = args;
-        return false; // declined
-    });
+    security.elevationStarts = false; // declined
+    bool ok = RunElevated(security, "Page1", [] { });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(started, (std::vector<std::string> { "/e", "HOST\\ghost", "", "Page1" }));
+    ASSERT_EQ(security.elevatedStarts.size(), 1u);
+    EXPECT_EQ(security.elevatedStarts[0], (std::vector<std::string> { "/e", "HOST\\ghost", "", "Page1" }));
 }
 
 TEST(ElevationTest, PassedIdentifierMustNameAnExistingUser)

@@ -44,7 +44,15 @@ public:
         return platform::RegError::Success;
     }
 
+    bool StartElevated(const std::vector<std::string>& arguments) override
+    {
+        elevatedStarts.push_back(arguments);
+        return elevationStarts;
+    }
+
     bool admin = false;
+    std::vector<std::vector<std::string>> elevatedStarts;
+    bool elevationStarts = true;
     std::string userName = "HOST\\ann";
     std::map<std::string, std::string> accounts = { { "Everyone", "S-1-1-0" }, { "HOST\\ann", "S-1-22-1-1000" } };
     std::set<std::string> existingUsers = { "S-1-22-1-1000" };
