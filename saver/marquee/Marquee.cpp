@@ -20,9 +20,9 @@ int32_t CMarquee::SetupMarquee(const CSettingsRecord& settings, const PixelRect&
     return m_band.SetupMarquee(area, metrics, settings.m_bUseMovement != 0);
 }
 
-bool CMarquee::PollDownloadStatus()
+bool CMarquee::PollDownloadStatus(const CSettingsRecord& settings)
 {
-    return m_poller.OnMarqueeTick();
+    return settings.m_bShowGetRight && m_poller.OnMarqueeTick();
 }
 
 bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view entryName,

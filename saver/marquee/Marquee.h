@@ -33,8 +33,8 @@ public:
     int32_t SetupMarquee(const CSettingsRecord& settings, const PixelRect& area, const PixelRect& primary,
         platform::TextPainter& painter);
 
-    // First part of timer 4, while the band shows and ShowGetRight is set.
-    bool PollDownloadStatus();
+    // First part of timer 4 while the band shows; nothing unless ShowGetRight is set.
+    bool PollDownloadStatus(const CSettingsRecord& settings);
 
     // Composes the line and moves it one pixel (force: paint a standing line even if unchanged).
     bool MarqueeTick(const CSettingsRecord& settings, std::string_view entryName, std::string_view entryLocation,

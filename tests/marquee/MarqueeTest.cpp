@@ -65,12 +65,17 @@ TEST_F(MarqueeTest, TheDownloadStatusJoinsTheLineAfterTheThirtyFirstTick)
     settings.m_bShowDate = settings.m_bShowTime = 0;
     settings.m_bShowGetRight = 1;
     marquee.SetupMarquee(settings, { 0, 0, 900, 600 }, { 0, 0, 900, 600 }, painter);
+    settings.m_bShowGetRight = 0;
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(marquee.PollDownloadStatus(settings)) << "no polling while the status is not shown";
+    EXPECT_EQ(marquee.DownloadStatus(), "");
+    settings.m_bShowGetRight = 1;
     for (int i = 0; i < 30; ++i) {
-        EXPECT_FALSE(marquee.PollDownloadStatus());
+        EXPECT_FALSE(marquee.PollDownloadStatus(settings));
         marquee.MarqueeTick(settings, "Splash", "", false);
     }
     EXPECT_EQ(marquee.Text(), "Splash -  " + std::string(10, ' '));
-    EXPECT_TRUE(marquee.PollDownloadStatus());
+    EXPECT_TRUE(marquee.PollDownloadStatus(settings));
     marquee.MarqueeTick(settings, "Splash", "", false);
     EXPECT_EQ(marquee.Text(), "Splash - GetRight: No Files " + std::string(10, ' '));
 }
