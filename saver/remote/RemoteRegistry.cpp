@@ -196,8 +196,21 @@ std::string CRemoteRegistry::BuildConfigText() const
     return text;
 }
 
+std::string_view CRemoteRegistry::UnwritableSetting() const
+{
+    for (std::string_view name : kWrittenNames) {
+        const SettingInfo* info = FindSetting(name);
+        if (info->kind == SettingInfo::Kind::Text && name != kClipList
+            && (m_record.*info->text).find('|') != std::string::npos)
+            return name;
+    }
+    return {};
+}
+
 std::string CRemoteRegistry::WriteConfigFile(const std::string& path) const
 {
+    if (!UnwritableSetting().empty())
+        return {};
     std::string text = BuildConfigText();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)

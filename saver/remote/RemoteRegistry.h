@@ -30,8 +30,12 @@ public:
     // The file text for the record as it stands.
     std::string BuildConfigText() const;
     // Writes BuildConfigText to a new file at `path` (replacing one that exists) and returns the
-    // text; empty when the file could not be written.
+    // text; empty when the file could not be written, or when a text setting holds a "|" (nothing
+    // escapes it: every reader would take the settings after it for others).
     std::string WriteConfigFile(const std::string& path) const;
+    // The first text setting, ClipList aside, that holds a "|" and so cannot travel; empty when
+    // every one can.
+    std::string_view UnwritableSetting() const;
 
     // Applies a received file's text to the record in memory and stores its checksum as
     // LastRemoteCRC; the caller saves the record. `skipChecksum` is NoCRCCheck as it stood before

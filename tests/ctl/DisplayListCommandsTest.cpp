@@ -92,6 +92,14 @@ TEST_F(QorCtlDisplayListTest, RefusedCommandsExitTwoAndChangeNothing)
     }
     EXPECT_NE(Ctl({ "playlist", "import", File("bad.qor") }).err.find("is not a valid file list."), std::string::npos);
     EXPECT_EQ(Ctl({ "list" }).out, before);
+
+    ASSERT_EQ(Ctl({ "set", "PersonalMessage", "a|b" }).exitCode, 0);
+    ProcessResult separator = Ctl({ "config", "write", File("sep.cfg") });
+    EXPECT_EQ(separator.exitCode, 2);
+    EXPECT_NE(separator.err.find("PersonalMessage"), std::string::npos) << separator.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "sep.cfg"));
+    ASSERT_EQ(Ctl({ "set", "PersonalMessage", "Hit Spacebar to view this page" }).exitCode, 0);
+    EXPECT_EQ(Ctl({ "list" }).out, before);
 }
 
 TEST_F(QorCtlDisplayListTest, ConfigWrittenAndAppliedOnTheSameMachine)

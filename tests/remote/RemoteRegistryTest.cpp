@@ -168,6 +168,16 @@ TEST_F(RemoteRegistryTest, TruncatedFileAppliesTheEntriesBeforeTheBreak)
     EXPECT_EQ(record.m_nHeight, -24) << "the last two fields were taken for the markers";
 }
 
+TEST_F(RemoteRegistryTest, TextsHoldingTheSeparatorCannotTravel)
+{
+    EXPECT_EQ(remote.UnwritableSetting(), "");
+    record.m_strClipList = "QORSSL3.00|<<0>>|a|b|1|";
+    EXPECT_EQ(remote.UnwritableSetting(), "") << "the list travels by its length";
+    record.m_strPersonalMessage = "left|right";
+    EXPECT_EQ(remote.UnwritableSetting(), "PersonalMessage");
+    EXPECT_EQ(remote.WriteConfigFile("/nonexistent-folder/never-written.cfg"), "");
+}
+
 TEST_F(RemoteRegistryTest, LineBreakAfterTheFileFailsTheCheck)
 {
     std::string text = remote.BuildConfigText() + "\r\n";

@@ -17,6 +17,8 @@ int Write(CtlContext& context, const std::string& path)
 {
     CSettingsRecord record = context.Load();
     CRemoteRegistry remote(record, context.store);
+    if (std::string_view name = remote.UnwritableSetting(); !name.empty())
+        return context.Fail(std::string(name) + " holds a '|', which a configuration file cannot carry");
     if (remote.WriteConfigFile(path).empty())
         return context.Fail("cannot write the configuration file " + path);
     return kExitOk;
