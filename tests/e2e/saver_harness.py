@@ -25,25 +25,29 @@ def wait_until(predicate, timeout, interval=0.1):
 
 
 class Xvfb:
-    """An X server on a display number of its own, chosen by the server itself."""
+    """An X server on a display number of its own. Numbers are drawn from a high range that
+    conventional servers (":0", ":99") never use, and taken only when the server holds them."""
 
     def __init__(self, width=800, height=600):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            self.process.kill()
-            raise RuntimeError("Xvfb did not report a display")
-        self.display = ":" + number.decode().strip()
+        import random
+        for _ in range(50):
+            number = random.randint(200, 899)
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.display = f":{number}"
+            self.process = process
+            if wait_until(lambda: process.poll() is not None or self.answers(), 15) and process.poll() is None:
+                return
+            self.stop()
+        raise RuntimeError("no free X display")
+
+    def answers(self):
+        env = dict(os.environ, DISPLAY=self.display)
+        return subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
 
     def stop(self):
         self.process.terminate()
