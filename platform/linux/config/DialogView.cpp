@@ -23,7 +23,31 @@ std::string ColourMarkup(uint32_t colorRef)
     return text;
 }
 
+constexpr int kComboHeight = 13;
+
 enum ListColumn { kColumnChecked, kColumnName, kColumnLocation, kColumnCount };
+
+// The layouts are measured for a small dialog font and compact controls: the dialogs ask GTK's
+// theme for the same, once per screen.
+void InstallDialogStyle()
+{
+    static bool installed = false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (installed || !screen)
+        return;
+    installed = true;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider,
+        ".qor-dialog { font-size: 9pt; }"
+        ".qor-dialog entry { min-height: 0; padding: 1px 4px; }"
+        ".qor-dialog button { min-height: 0; min-width: 0; padding: 1px 6px; }"
+        ".qor-dialog button.qor-spin { padding: 0; }"
+        ".qor-dialog combobox button { padding: 0 4px; }"
+        ".qor-dialog checkbutton, .qor-dialog radiobutton { min-height: 0; padding: 0; }",
+        -1, nullptr);
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider);
+}
 
 } // namespace
 
@@ -88,8 +112,10 @@ void DialogView::Relay(std::function<void()> action)
 void DialogView::Build()
 {
     const DialogTemplate& layout = m_logic.Layout();
+    InstallDialogStyle();
     m_fixed = gtk_fixed_new();
     g_object_ref_sink(m_fixed);
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_fixed), "qor-dialog");
     gtk_widget_set_size_request(m_fixed, Px(layout.width, kUnitX), Px(layout.height, kUnitY));
 
     GSList* radioGroup = nullptr;
@@ -113,7 +139,9 @@ void DialogView::Build()
             gtk_radio_button_set_group(GTK_RADIO_BUTTON(widget), radioGroup);
             radioGroup = gtk_radio_button_get_group(GTK_RADIO_BUTTON(widget));
         }
-        gtk_widget_set_size_request(widget, Px(control.width, kUnitX), Px(control.height, kUnitY));
+        // A combo box's height in a layout includes its dropped-down list.
+        int height = control.kind == ControlKind::ComboBox ? std::min(control.height, kComboHeight) : control.height;
+        gtk_widget_set_size_request(widget, Px(control.width, kUnitX), Px(height, kUnitY));
         gtk_fixed_put(GTK_FIXED(m_fixed), widget, Px(control.x, kUnitX), Px(control.y, kUnitY));
         gtk_widget_set_no_show_all(widget, TRUE);
         if (addressed) {
@@ -221,6 +249,9 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
         widget = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         for (int direction : { 1, -1 }) {
             GtkWidget* arrow = gtk_button_new_from_icon_name(direction > 0 ? "pan-up-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU);
+            if (GtkWidget* image = gtk_button_get_image(GTK_BUTTON(arrow)))
+                gtk_image_set_pixel_size(GTK_IMAGE(image), 8);
+            gtk_style_context_add_class(gtk_widget_get_style_context(arrow), "qor-spin");
             gtk_widget_set_can_focus(arrow, FALSE);
             g_object_set_data(G_OBJECT(arrow), "qorvane-step", GINT_TO_POINTER(direction));
             g_object_set_data(G_OBJECT(arrow), kIdKey, GINT_TO_POINTER(control.id));

@@ -105,6 +105,8 @@ GtkSheet::GtkSheet(GtkDialogs& dialogs, SheetLogic& sheet)
     }), this);
     g_signal_connect(m_notebook, "switch-page", G_CALLBACK(OnSwitchPage), this);
 
+    // The page in front is created (filled) before it shows, as every page is when first shown.
+    m_sheet.SelectPage(m_sheet.ActivePage());
     BuildPages();
     ButtonsChanged();
     m_sheet.SetObserver(this);

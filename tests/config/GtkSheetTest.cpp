@@ -1,0 +1,250 @@
+#include "platform/linux/config/GtkDialogs.h"
+#include "saver/config/ConfigSheet.h"
+#include "tests/config/ConfigFixture.h"
+// Last: Xlib's macros would break the headers above.
+#include "platform/linux/gui/X11TopLevels.h"
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qor::testing {
+namespace {
+
+// An X server of the test's own, on the display number it picks itself.
+class OwnXServer final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::string writeEnd = std::to_string(fds[1]);
+        const char* argv[] = { "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
+        ASSERT_EQ(::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        ::close(fds[1]);
+        std::string display;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n')
+            display += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + display).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+const auto* const g_server = ::testing::AddGlobalTestEnvironment(new OwnXServer);
+
+void Collect(GtkWidget* widget, std::vector<GtkWidget*>& out)
+{
+    out.push_back(widget);
+    if (GTK_IS_CONTAINER(widget)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+        for (GList* child = children; child; child = child->next)
+            Collect(GTK_WIDGET(child->data), out);
+        g_list_free(children);
+    }
+}
+
+GtkWindow* SheetWindow()
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* w = windows; w; w = w->next) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
+        if (title && std::string(title) == "Qorvane Screen Saver" && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+            found = GTK_WINDOW(w->data);
+    }
+    g_list_free(windows);
+    return found;
+}
+
+std::vector<GtkWidget*> Widgets()
+{
+    std::vector<GtkWidget*> all;
+    if (GtkWindow* window = SheetWindow())
+        Collect(GTK_WIDGET(window), all);
+    return all;
+}
+
+GtkWidget* Button(const std::string& label)
+{
+    for (GtkWidget* w : Widgets()) {
+        if (GTK_IS_BUTTON(w) && !GTK_IS_TOGGLE_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) && gtk_button_get_label(GTK_BUTTON(w)) == label)
+            return w;
+    }
+    return nullptr;
+}
+
+// The widget of a control of the page shown.
+GtkWidget* Control(int id)
+{
+    GtkNotebook* notebook = nullptr;
+    for (GtkWidget* w : Widgets())
+        if (GTK_IS_NOTEBOOK(w))
+            notebook = GTK_NOTEBOOK(w);
+    if (!notebook)
+        return nullptr;
+    std::vector<GtkWidget*> page;
+    Collect(gtk_notebook_get_nth_page(notebook, gtk_notebook_get_current_page(notebook)), page);
+    for (GtkWidget* w : page)
+        if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "qorvane-control-id")) == id)
+            return w;
+    return nullptr;
+}
+
+std::vector<std::string> TabLabels()
+{
+    std::vector<std::string> labels;
+    for (GtkWidget* w : Widgets()) {
+        if (!GTK_IS_NOTEBOOK(w))
+            continue;
+        GtkNotebook* notebook = GTK_NOTEBOOK(w);
+        for (int i = 0; i < gtk_notebook_get_n_pages(notebook); ++i)
+            labels.emplace_back(gtk_notebook_get_tab_label_text(notebook, gtk_notebook_get_nth_page(notebook, i)));
+    }
+    return labels;
+}
+
+// Lets the toolkit work until `done` holds or a few seconds have passed.
+bool Spin(const std::function<bool()>& done)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        ::usleep(1000);
+    }
+    return true;
+}
+
+class GtkSheetTest : public ConfigFixture {
+protected:
+    // Runs the sheet with `user` acting on it once its window is up; the sheet's result.
+    bool Run(int startPage, std::function<void()> user)
+    {
+        platform::GtkDialogs gtkDialogs;
+        EXPECT_TRUE(gtkDialogs.Available());
+        CConfigContext gtkContext { settings, store, gtkDialogs, services, context.m_facts };
+        struct Script {
+            std::function<void()> user;
+            bool ran = false;
+        } script { std::move(user) };
+        guint source = g_timeout_add(20, +[](gpointer data) -> gboolean {
+            auto* s = static_cast<Script*>(data);
+            if (!SheetWindow() || !gtk_widget_get_mapped(GTK_WIDGET(SheetWindow())))
+                return G_SOURCE_CONTINUE;
+            s->ran = true;
+            s->user();
+            return G_SOURCE_REMOVE;
+        }, &script);
+        bool ok = RunConfigSheet(gtkContext, startPage);
+        if (!script.ran)
+            g_source_remove(source);
+        EXPECT_TRUE(script.ran);
+        return ok;
+    }
+};
+
+TEST_F(GtkSheetTest, OpensWithItsTabsAndButtons)
+{
+    std::vector<std::string> tabs;
+    bool ok = Run(0, [&] {
+        tabs = TabLabels();
+        EXPECT_NE(Button("OK"), nullptr);
+        EXPECT_NE(Button("Cancel"), nullptr);
+        EXPECT_NE(Button("_Preview"), nullptr);
+        EXPECT_NE(Button("_Help"), nullptr);
+        ASSERT_NE(Button("_Apply"), nullptr);
+        EXPECT_FALSE(gtk_widget_get_sensitive(Button("_Apply")));
+        ASSERT_NE(Control(1133), nullptr) << "the display list";
+        gtk_button_clicked(GTK_BUTTON(Button("Cancel")));
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(tabs, (std::vector<std::string> { "Display List", "Default Options", "Page Scrolling", "Admin Options", "Marquee", "About" }));
+}
+
+TEST_F(GtkSheetTest, ApplyWritesAndOkCloses)
+{
+    bool applyAfter = true;
+    bool ok = Run(0, [&] {
+        GtkWidget* seconds = Control(1002);
+        ASSERT_TRUE(seconds && GTK_IS_ENTRY(seconds));
+        gtk_entry_set_text(GTK_ENTRY(seconds), "42");
+        ASSERT_TRUE(gtk_widget_get_sensitive(Button("_Apply")));
+        gtk_button_clicked(GTK_BUTTON(Button("_Apply")));
+        EXPECT_EQ(Stored("ChangeTime"), "42");
+        applyAfter = gtk_widget_get_sensitive(Button("_Apply"));
+        gtk_entry_set_text(GTK_ENTRY(seconds), "43");
+        gtk_button_clicked(GTK_BUTTON(Button("OK")));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(applyAfter);
+    EXPECT_EQ(Stored("ChangeTime"), "43");
+}
+
+TEST_F(GtkSheetTest, CancelWritesNothing)
+{
+    bool ok = Run(0, [&] {
+        gtk_entry_set_text(GTK_ENTRY(Control(1002)), "77");
+        gtk_button_clicked(GTK_BUTTON(Button("Cancel")));
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(registry.writes(), 0);
+}
+
+TEST_F(GtkSheetTest, OpensOnTheStartPageAndReloadsOnTheMessageFromAnotherProcess)
+{
+    bool reloaded = false;
+    bool ok = Run(3, [&] {
+        EXPECT_NE(Control(1188), nullptr) << "Admin Options in front";
+        store.WriteProfileStringNew(false, "RemoteUpdateURL", "http://127.0.0.1:9/new.txt", "");
+        platform::X11TopLevels others; // a connection of its own, as another process has
+        ASSERT_TRUE(others.Post(others.Find("Qorvane Screen Saver"), 0x0400 + 33, 2, 0));
+        reloaded = Spin([] { return std::string(gtk_entry_get_text(GTK_ENTRY(Control(1000)))) == "http://127.0.0.1:9/new.txt"; });
+        gtk_button_clicked(GTK_BUTTON(Button("OK")));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(reloaded);
+}
+
+TEST_F(GtkSheetTest, PasswordPageSwapsInTheSettingsPages)
+{
+    settings.m_bRequirePassword = 1;
+    settings.m_strSetPassword = "enc:open sesame";
+    context.m_facts.m_bBlockedByPassword = true;
+    std::vector<std::string> before, after;
+    bool ok = Run(0, [&] {
+        before = TabLabels();
+        GtkWidget* password = Control(1000);
+        ASSERT_TRUE(password && GTK_IS_ENTRY(password));
+        EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(password)));
+        gtk_entry_set_text(GTK_ENTRY(password), "open sesame");
+        gtk_button_clicked(GTK_BUTTON(Control(1167)));
+        after = TabLabels();
+        gtk_button_clicked(GTK_BUTTON(Button("Cancel")));
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(before, (std::vector<std::string> { "Configuration Blocked", "About" }));
+    EXPECT_EQ(after.size(), 6u);
+}
+
+} // namespace
+} // namespace qor::testing
