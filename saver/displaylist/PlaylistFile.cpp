@@ -3,7 +3,10 @@
 #include "saver/displaylist/ClipList.h"
 #include "saver/settings/SettingsRecord.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 namespace qor {
@@ -41,19 +44,17 @@ namespace {
 // The list text of a playlist file, or nothing when it cannot be read or is not a list.
 std::optional<std::string> ReadPlaylistText(const std::string& path, std::vector<UserMessage>& messages)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a plain file has a length to read: a folder, device or pipe cannot be a list.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
-    // The length comes from the file: a device or pipe reads as empty instead of without end.
-    file.seekg(0, std::ios::end);
-    std::streamoff length = file.tellg();
-    file.seekg(0, std::ios::beg);
-    std::string text;
-    if (length > 0) {
-        text.resize(static_cast<size_t>(length));
-        file.read(text.data(), length);
-        text.resize(static_cast<size_t>(file.gcount()));
-    }
+    std::uintmax_t length = std::filesystem::file_size(path, error);
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file || length > std::uintmax_t(std::numeric_limits<std::streamsize>::max()))
+        return std::nullopt;
+    std::string text(static_cast<size_t>(length), '\0');
+    file.read(text.data(), static_cast<std::streamsize>(length));
+    text.resize(static_cast<size_t>(file.gcount()));
     if (size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     if (!text.starts_with(kListMagic)) {

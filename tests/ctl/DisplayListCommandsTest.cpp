@@ -79,6 +79,8 @@ TEST_F(QorCtlDisplayListTest, RefusedCommandsExitTwoAndChangeNothing)
         { "playlist", "import", File("bad.qor"), "--merge" },
         { "config", "apply", File("bad.cfg") },
         { "config", "apply", File("absent.cfg") },
+        { "config", "apply", dir.path().string() },
+        { "playlist", "import", dir.path().string() },
         { "config", "write", File("no/such/folder/x.cfg") },
         { "config" },
         { "password", "decode" },

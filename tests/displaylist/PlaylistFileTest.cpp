@@ -129,9 +129,13 @@ TEST_F(PlaylistFileTest, FilesThatAreNoListLeaveTheRowsAlone)
             EXPECT_EQ(list.Rows()[0].name, "keep") << c.name;
         }
     }
-    PlaylistOutcome missing = LoadPlaylist(Path("absent.qor"), list, true);
-    EXPECT_EQ(missing.messages, (std::vector<UserMessage> { { "Error", Icon::Error, "An error occured loading the list." } }));
-    EXPECT_EQ(list.RowCount(), 1u);
+    for (std::string path : { Path("absent.qor"), dir.path().string(), std::string("/dev/zero") }) {
+        PlaylistOutcome unreadable = LoadPlaylist(path, list, true);
+        EXPECT_EQ(unreadable.messages,
+            (std::vector<UserMessage> { { "Error", Icon::Error, "An error occured loading the list." } }))
+            << path;
+        EXPECT_EQ(list.RowCount(), 1u);
+    }
 }
 
 TEST_F(PlaylistFileTest, ReadingStopsAtAZeroByte)

@@ -2,6 +2,7 @@
 
 #include "saver/remote/RemoteRegistry.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -26,8 +27,9 @@ int Write(CtlContext& context, const std::string& path)
 
 int Apply(CtlContext& context, const std::string& path)
 {
+    std::error_code error;
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!std::filesystem::is_regular_file(path, error) || !file)
         return context.Fail("cannot open the configuration file " + path);
     std::ostringstream content;
     content << file.rdbuf();
