@@ -4,6 +4,7 @@
 #include "saver/app/XScreenSaverArguments.h"
 #include "saver/display/DrawWnd.h"
 #include "saver/input/SaverWnd.h"
+#include "saver/remote/RemoteUpdater.h"
 
 namespace qor {
 
@@ -95,7 +96,13 @@ void CSaverApp::MakeDisplayContext()
 {
     m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
         m_services.clock, m_services.windows, m_dwRestartThreadId, m_services.startProcess,
-        m_services.executablePath, m_services.currentThreadId });
+        m_services.executablePath, m_services.currentThreadId, {}, m_bPreview });
+    if (m_services.makeDownloadWorker) {
+        m_context->makeRemoteUpdater = [this](CRemoteUpdateHost& host) {
+            return std::make_unique<CRemoteUpdater>(m_settings, m_services.store, host,
+                m_services.makeDownloadWorker(m_downloadState), m_downloadState, m_services.startProcess);
+        };
+    }
 }
 
 bool CSaverApp::StartSaver()

@@ -6,6 +6,8 @@
 #include "saver/app/CommandLine.h"
 #include "saver/display/DisplayContext.h"
 #include "saver/input/BrowserLaunch.h"
+#include "saver/remote/DownloadProcessState.h"
+#include "saver/remote/DownloadWorker.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
@@ -46,6 +48,8 @@ public:
         std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
         std::function<std::string()> executablePath;
         std::function<uint32_t()> currentThreadId;
+        // A download worker on the platform's HTTP transport, for the remote update.
+        std::function<std::unique_ptr<CDownloadWorker>(CDownloadProcessState&)> makeDownloadWorker;
     };
 
     explicit CSaverApp(Services services);
@@ -77,6 +81,7 @@ private:
 
     Services m_services;
     CSettingsRecord m_settings;
+    CDownloadProcessState m_downloadState; // one download at a time in the whole process
     std::unique_ptr<DisplayContext> m_context;
     std::unique_ptr<CDrawWnd> m_pMainWnd;
 };

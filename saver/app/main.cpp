@@ -1,4 +1,6 @@
 #include "platform/Clock.h"
+#include "platform/HttpTransport.h"
+#include "platform/NetworkState.h"
 #include "platform/OsVersion.h"
 #include "platform/Processes.h"
 #include "platform/SaverPasswordLibrary.h"
@@ -44,6 +46,11 @@ int main(int argc, char** argv)
         .startProcess = platform::StartDetached,
         .executablePath = platform::CurrentExecutablePath,
         .currentThreadId = platform::CurrentThreadId,
+        .makeDownloadWorker =
+            [&loop](CDownloadProcessState& shared) {
+                return std::make_unique<CDownloadWorker>(loop, platform::CreateHttpTransport(),
+                    platform::SystemNetworkState(), shared);
+            },
     };
     CSaverApp app(std::move(services));
     if (app.InitInstance(arguments))

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qor {
 
 class CRegistryStore;
+class CRemoteUpdater;
+class CRemoteUpdateHost;
 struct CSettingsRecord;
 
 // What a display window works with: the application's settings record and store, the loop its
@@ -30,6 +33,11 @@ struct DisplayContext {
     std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
     std::function<std::string()> executablePath;
     std::function<uint32_t()> currentThreadId;
+    // The remote update of the display window; without it the window fetches nothing.
+    std::function<std::unique_ptr<CRemoteUpdater>(CRemoteUpdateHost&)> makeRemoteUpdater;
+    // The preview that the system's display settings started (as opposed to a full display in a
+    // window of its own).
+    bool previewMode = false;
 };
 
 } // namespace qor

@@ -110,6 +110,11 @@ int CDrawWnd::OnCreate()
 {
     CSettingsRecord& settings = m_context.settings;
     m_tLastManualChange = m_context.clock.Now();
+    if (m_context.makeRemoteUpdater) {
+        m_remote = m_context.makeRemoteUpdater(*this);
+        if (m_remote)
+            m_remote->SetNotifyWindow(m_target);
+    }
     settings.LoadSettings(m_context.store);
 
     m_bShowMarquee = settings.m_bShowTicker != 0;
@@ -458,6 +463,7 @@ void CDrawWnd::OnDestroy()
         m_context.loop.KillTimer(m_target, id);
     m_scroller.reset();
     m_pBrowser.reset();
+    m_remote.reset();
     DebugLog("Before AutoDelete");
     DebugLog("After AutoDelete");
     if (m_onDestroyed)
@@ -499,29 +505,30 @@ void CDrawWnd::ClearMarqueeBand() { }
 
 void CDrawWnd::RunRemoteUpdateCheck()
 {
-    const CSettingsRecord& settings = m_context.settings;
-    DebugLog("OnTimer nIDEvent = 6");
-    if (settings.m_bEnableRemoteUpdate
-        && m_context.store.IsUpdateDue(settings.m_bMakeSettingsCommon != 0, settings.m_nUpdateIntervalHours)) {
-        DebugLog("Remote update is due; the remote updater is not part of this build");
-    } else if (settings.m_bShowRemoteMessage && !settings.m_strRemoteMessage.empty()) {
-        DebugLog("OnTimer nIDEvent = 6 Calling UpdateTextFile");
-        UpdateTextFile(settings.m_strRemoteMessage);
-    }
+    if (m_remote)
+        m_remote->OnUpdateTimer();
 }
 
 void CDrawWnd::OnDirSyncFinished()
 {
-    m_bHoldPageChange = false;
-    const std::string& url = m_context.settings.m_strRemoteUpdateURL;
-    if (url.rfind("http", 0) != 0)
-        DebugLog("Local update file %s: the remote updater is not part of this build", url.c_str());
+    if (m_remote)
+        m_remote->OnDirSyncFinished();
     else
-        UpdateTextFile(url);
+        m_bHoldPageChange = false;
 }
 
-void CDrawWnd::OnTXTReadFileCompleted(WPARAM, LPARAM) { }
+void CDrawWnd::OnTXTReadFileCompleted(WPARAM wParam, LPARAM lParam)
+{
+    if (m_remote)
+        m_remote->OnTXTReadFileCompleted(wParam, lParam);
+}
 
-void CDrawWnd::UpdateTextFile(const std::string&) { }
+void CDrawWnd::UpdateTextFile(const std::string& location)
+{
+    if (m_remote)
+        m_remote->UpdateTextFile(location);
+}
+
+std::string CDrawWnd::ParentWindowTitle() const { return m_window ? m_window->ParentText() : std::string(); }
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "saver/display/DisplayContext.h"
 #include "saver/display/PageScroller.h"
 #include "saver/display/Placement.h"
+#include "saver/remote/RemoteUpdater.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,7 +41,7 @@ constexpr uint32_t kPreviousEntry = 100;
 // The window that shows the display list: it hosts the browser, drives the cycle on its timers,
 // reloads pages, restarts the screen saver after RSCount navigations and answers the display
 // engine's messages. A preview is a plain CDrawWnd; the full-screen window is a CSaverWnd.
-class CDrawWnd : public platform::MessageTarget, public platform::BrowserEvents {
+class CDrawWnd : public platform::MessageTarget, public platform::BrowserEvents, public CRemoteUpdateHost {
 public:
     static constexpr std::string_view kSheetTitle = "Qorvane Screen Saver";
     static constexpr std::string_view kMiniSaverParent = "MiniSaverWindow";
@@ -69,7 +70,7 @@ public:
     static std::string NewUniqueTag();
     // An address is shown as an image when its name ends in .gif, .png, .jpg or .jpeg.
     static bool IsImageLocation(std::string_view url);
-    void NotifySheetReload();
+    void NotifySheetReload() override;
 
     // The location of the entry on show.
     std::string CurrentLocation() const;
@@ -77,7 +78,7 @@ public:
     // State the tests and the saver window read.
     bool IsPreview() const { return m_bPreviewWnd; }
     bool BrowserUsable() const { return m_bBrowserUsable; }
-    bool HoldPageChange() const { return m_bHoldPageChange; }
+    bool PageChangeHeld() const { return m_bHoldPageChange; }
     uint32_t NavigateCount() const { return m_nNavigateCount; }
     int32_t RefreshSeconds() const { return m_nRefreshSeconds; }
     const platform::PixelRect& Area() const { return m_rcArea; }
@@ -95,6 +96,11 @@ public:
     void OnDocumentComplete(const std::string& url) override;
     void OnNavigateError(const std::string& url, int statusCode) override;
     void OnRendererGone() override;
+
+    // CRemoteUpdateHost
+    void HoldPageChange(bool hold) override { m_bHoldPageChange = hold; }
+    bool IsPreviewMode() const override { return m_context.previewMode; }
+    std::string ParentWindowTitle() const override;
 
 protected:
     // Takes the created window and runs the creation steps; false when it could not be created.
@@ -141,6 +147,7 @@ private:
     std::unique_ptr<platform::BrowserControl> m_pBrowser;
     std::unique_ptr<CPageScroller> m_scroller;
     std::unique_ptr<CRandomGenerator> m_random;
+    std::unique_ptr<CRemoteUpdater> m_remote;
     CBrowserMover m_mover;
     platform::TargetId m_target = platform::kNoTarget;
     std::function<void()> m_onDestroyed;

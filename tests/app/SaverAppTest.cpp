@@ -67,7 +67,7 @@ protected:
                     sheetPages.push_back(page);
                     return false;
                 },
-                {}, nullptr, {}, {}, {} };
+                {}, nullptr, {}, {}, {}, {} };
             app = std::make_unique<CSaverApp>(std::move(services));
         }
         return *app;

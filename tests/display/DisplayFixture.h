@@ -61,7 +61,7 @@ protected:
             started.push_back(argv);
             return platform::StartResult { true, 0, 4242 };
         },
-        [] { return std::string("/opt/qorvane/Qorvane"); }, [] { return 777u; } };
+        [] { return std::string("/opt/qorvane/Qorvane"); }, [] { return 777u; }, {}, false };
 };
 
 } // namespace qor::testing

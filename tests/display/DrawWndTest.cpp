@@ -404,7 +404,7 @@ TEST_F(DrawWndTest, DirSyncFinishingReleasesTheHold)
     Create();
     wnd->PostMessage(DisplayMessage::kDirSyncFinished, 0, 0);
     loop.DeliverPosted();
-    EXPECT_FALSE(wnd->HoldPageChange());
+    EXPECT_FALSE(wnd->PageChangeHeld());
 }
 
 TEST_F(DrawWndTest, CloseReleasesTimersAndBrowser)
