@@ -6,17 +6,15 @@
 #include "platform/Clock.h"
 #include "platform/Locale.h"
 #include "platform/ProgramFiles.h"
-#include "platform/linux/PangoTextPainter.h"
+#include "platform/linux/PangoBandArea.h"
 #include "platform/linux/gui/WebKitBrowser.h"
 #include "saver/marquee/Marquee.h"
 #include "saver/settings/SettingsRecord.h"
+#include "tests/support/PrivateXvfb.h"
 
 #include <gtk/gtk.h>
 
 #include <dirent.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,35 +24,9 @@
 #include <sstream>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 using namespace qor;
-
-// Starts Xvfb on a display number it chooses itself and points DISPLAY at it.
-pid_t StartXvfb(int width, int height)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return 0;
-    const std::string fd = std::to_string(fds[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr };
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-        pid = 0;
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (pid && ::read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    ::close(fds[0]);
-    if (number.empty())
-        return 0;
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    return pid;
-}
 
 class NoEvents final : public platform::BrowserEvents {
 public:
@@ -109,27 +81,16 @@ struct Bench {
     CSettingsRecord settings;
     std::unique_ptr<platform::Locale> locale = platform::CreateSystemLocale();
     CMarquee marquee { platform::SystemClock(), *locale, platform::SystemClock().Now(), nullptr };
-    platform::PangoTextPainter painter;
-    GtkWidget* band = nullptr;
+    platform::PangoBandArea band;
     long ticks = 0;
 };
-
-gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
-{
-    auto* bench = static_cast<Bench*>(data);
-    cairo_translate(cr, 0, -bench->marquee.Band().Rect().top);
-    bench->painter.SetTarget(cr);
-    bench->marquee.Paint(bench->painter, bench->settings);
-    bench->painter.SetTarget(nullptr);
-    return TRUE;
-}
 
 gboolean OnTick(gpointer data)
 {
     auto* bench = static_cast<Bench*>(data);
     ++bench->ticks;
     if (bench->marquee.MarqueeTick(bench->settings, "Splash", "", false))
-        gtk_widget_queue_draw(bench->band);
+        bench->band.Invalidate();
     return G_SOURCE_CONTINUE;
 }
 
@@ -141,15 +102,17 @@ int main(int argc, char** argv)
     const double seconds = argc > 2 ? std::atof(argv[2]) : 30;
     constexpr int kWidth = 1920;
     constexpr int kHeight = 1080;
-    const pid_t xvfb = StartXvfb(kWidth, kHeight);
-    if (!xvfb || !gtk_init_check(&argc, &argv)) {
+    testing::PrivateXvfb xvfb(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
+    if (!xvfb.running() || !gtk_init_check(&argc, &argv)) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
     Bench bench;
     bench.settings.m_nTickerSpeed = speed;
     const int32_t bandHeight = bench.marquee.SetupMarquee(bench.settings, { 0, 0, kWidth, kHeight },
-        { 0, 0, kWidth, kHeight }, bench.painter);
+        { 0, 0, kWidth, kHeight }, bench.band.Painter());
+    bench.band.SetOrigin(0, bench.marquee.Band().Rect().top);
+    bench.band.SetPaint([&bench](platform::TextPainter& painter) { bench.marquee.Paint(painter, bench.settings); });
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
@@ -158,11 +121,9 @@ int main(int argc, char** argv)
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* fixed = gtk_fixed_new();
     gtk_widget_set_size_request(fixed, kWidth, kHeight - bandHeight);
-    bench.band = gtk_drawing_area_new();
-    gtk_widget_set_size_request(bench.band, kWidth, bandHeight);
-    g_signal_connect(bench.band, "draw", G_CALLBACK(OnDraw), &bench);
+    gtk_widget_set_size_request(bench.band.Widget(), kWidth, bandHeight);
     gtk_box_pack_start(GTK_BOX(box), fixed, TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(box), bench.band, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), bench.band.Widget(), FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), box);
 
     NoEvents events;
@@ -190,8 +151,7 @@ int main(int argc, char** argv)
                 "%.2f%% for the page alone\n",
         speed, period, bench.ticks, wall, used * 100, idle * 100);
     browser.reset();
+    gtk_container_remove(GTK_CONTAINER(box), bench.band.Widget()); // the band owns its widget
     gtk_widget_destroy(window);
-    ::kill(xvfb, SIGTERM);
-    ::waitpid(xvfb, nullptr, 0);
     return 0;
 }

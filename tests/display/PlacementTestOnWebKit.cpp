@@ -2,59 +2,37 @@
 #include "platform/linux/gui/WebKitBrowser.h"
 #include "saver/display/PageScroller.h"
 #include "saver/display/Placement.h"
+#include "tests/support/PrivateXvfb.h"
 #include "tests/support/TempDir.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
-
-extern char** environ;
 
 namespace qor {
 namespace {
 
 using platform::PageScript;
 
-// Xvfb on a display number of its own, chosen by Xvfb itself, and GTK on it.
+// GTK on an Xvfb of this program's own.
 class XvfbEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr };
-        ASSERT_EQ(::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        m_xvfb = std::make_unique<testing::PrivateXvfb>();
+        ASSERT_TRUE(m_xvfb->running()) << "Xvfb did not start";
         ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
     }
-    void TearDown() override
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { m_xvfb.reset(); }
 
 private:
-    pid_t m_pid = 0;
+    std::unique_ptr<testing::PrivateXvfb> m_xvfb;
 };
 
 const auto* const g_xvfb = ::testing::AddGlobalTestEnvironment(new XvfbEnvironment);
