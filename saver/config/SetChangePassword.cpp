@@ -1,5 +1,7 @@
 #include "saver/config/SetChangePassword.h"
 
+#include "saver/input/ConfigPassword.h"
+
 namespace qor {
 
 CSetChangePassword::CSetChangePassword(CConfigContext& context, std::string storedPassword)
@@ -11,8 +13,9 @@ CSetChangePassword::CSetChangePassword(CConfigContext& context, std::string stor
 void CSetChangePassword::DoDataExchange(CDataExchange& dx)
 {
     dx.Text(1000, m_strCurrent);
-    dx.Text(1001, m_strNew);
-    dx.Text(1002, m_strConfirm);
+    // A longer password has no stored form: setting one would lock everybody out.
+    dx.Text(1001, m_strNew, kConfigPasswordMax);
+    dx.Text(1002, m_strConfirm, kConfigPasswordMax);
 }
 
 void CSetChangePassword::OnInitDialog()

@@ -320,6 +320,9 @@ TEST_F(PagesTest, SetPasswordChecksTheCurrentOneAndTheConfirmation)
     EXPECT_EQ(settings.m_strSetPassword, "enc:old");
     attempt("old", "new", "new");
     EXPECT_EQ(settings.m_strSetPassword, "enc:new");
+    // Longer passwords have no stored form: the edits take no more than that.
+    attempt("new", std::string(249, 'x'), std::string(249, 'x'));
+    EXPECT_EQ(settings.m_strSetPassword, "enc:" + std::string(248, 'x'));
 }
 
 TEST_F(PagesTest, UserWhoCannotWriteCommonSettingsSeesTheElevationControls)

@@ -155,6 +155,9 @@ void GtkSheet::Present()
 void GtkSheet::Press(Button button)
 {
     m_sheet.Press(button);
+    // The banner never keeps the focus: it goes back to OK, so Enter still closes the sheet.
+    if (button == Button::Banner && m_sheet.EndResult() == 0)
+        gtk_widget_grab_focus(m_ok);
 }
 
 void GtkSheet::PagesChanged()
