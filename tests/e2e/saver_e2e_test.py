@@ -183,6 +183,18 @@ class ExitTest(SaverTestCase):
         for name, action in actions.items():
             self.assertTrue(self.run_one(action), name)
 
+    def test_another_application_taking_the_focus_ends_it(self):
+        import subprocess
+
+        def focus_other():
+            other = subprocess.Popen(["xmessage", "-name", "qorother", "other"], env=self.s.env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.s.processes.append(other)
+            windows = wait_until(lambda: self.s.xdotool("search", "--classname", "qorother").split(), 10)
+            self.assertTrue(windows)
+            self.s.xdotool("windowfocus", windows[0])
+        self.assertTrue(self.run_one(focus_other))
+
     def test_one_pixel_and_ignored_mouse_do_not_end_it(self):
         one_pixel = lambda: (self.s.xdotool("mousemove", "400", "300"), time.sleep(0.3),
                              self.s.xdotool("mousemove", "401", "300"))
