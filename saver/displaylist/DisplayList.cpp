@@ -103,8 +103,7 @@ public:
     explicit KeyIndex(std::string_view body)
         : m_body(body)
     {
-        for (size_t at = body.find('|'); at != std::string_view::npos; at = body.find('|', at + 1))
-            ++m_barCount; // memchr-fast: a byte-wise count would cost more than the whole walk
+        m_barCount = CountBars(body);
         // Numbers up to one per entry are looked up directly, larger ones by a search of the rest.
         m_dense.assign(m_barCount / 4 + 1, kAbsent);
         const char* data = body.data();
@@ -117,18 +116,20 @@ public:
                 at += 1;
                 continue;
             }
-            const char* digits = at + 2;
-            const char* stop = digits;
-            while (stop < end && stop - digits <= 10 && *stop >= '0' && *stop <= '9')
-                ++stop;
-            if (stop + 1 < end && stop[0] == '>' && stop[1] == '>') {
-                int64_t number = CanonicalKeyNumber(std::string_view(at, size_t(stop + 2 - at)));
-                if (number >= 0)
-                    Record(number, size_t(at - data));
-                at = stop + 2; // no other key can start inside this one
+            // Digits as MakeEntryKey writes them: no leading zero, at most ten, within int32_t.
+            const char* stop = at + 2;
+            int64_t number = 0;
+            while (stop < end && stop - at <= 12 && static_cast<unsigned char>(*stop) - unsigned('0') <= 9)
+                number = number * 10 + (*stop++ - '0');
+            if (end - stop < 2 || stop[0] != '>' || stop[1] != '>') {
+                at += 1;
                 continue;
             }
-            at += 1;
+            bool canonical = stop > at + 2 && stop - at <= 12 && !(at[2] == '0' && stop > at + 3)
+                && number <= std::numeric_limits<int32_t>::max();
+            if (canonical)
+                Record(number, size_t(at - data));
+            at = stop + 2; // no other key can start inside this one
         }
         std::stable_sort(m_sparse.begin(), m_sparse.end(),
             [](const Token& a, const Token& b) { return a.number < b.number; });
@@ -138,6 +139,26 @@ public:
     }
 
     size_t BarCount() const { return m_barCount; }
+
+    // Eight bytes at a time: a byte-wise count would cost more than the rest of the walk.
+    static size_t CountBars(std::string_view text)
+    {
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        constexpr uint64_t kBars = kOnes * static_cast<unsigned char>('|');
+        size_t count = 0;
+        size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            uint64_t diff = word ^ kBars;
+            uint64_t equal = ~(((diff & kLow7) + kLow7) | diff | kLow7); // high bit of each "|" byte
+            count += size_t(((equal >> 7) * kOnes) >> 56);
+        }
+        for (; at < text.size(); ++at)
+            count += text[at] == '|';
+        return count;
+    }
 
     // Where the entry that `key` names starts: its first occurrence, or 0 (the first entry).
     size_t Find(std::string_view key) const
