@@ -4,10 +4,9 @@
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace qor {
@@ -26,7 +25,7 @@ std::string_view BodyOf(std::string_view clipList)
 
 // The five fields of the entry that the rotation at `position` starts with, as views into the
 // body; the one field that may run across the end of the body into its head is put together in
-// `spill`. Reads no further than it must.
+// a buffer of the reader. Reads no further than it must.
 class EntryReader {
 public:
     explicit EntryReader(std::string_view body)
@@ -104,7 +103,7 @@ public:
         : m_body(body)
     {
         m_barCount = CountBars(body);
-        // Numbers up to one per entry are looked up directly, larger ones by a search of the rest.
+        // Numbers up to one per entry are looked up directly, larger ones in a sorted table.
         m_dense.assign(m_barCount / 4 + 1, kAbsent);
         const char* data = body.data();
         const char* end = data + body.size();
