@@ -143,7 +143,8 @@ bool CClipList::SwapSelectedWith(int neighbour)
     if (m_selected == kNoRow || neighbour < 0 || size_t(neighbour) >= m_rows.size())
         return false;
     std::swap(m_rows[size_t(m_selected)], m_rows[size_t(neighbour)]);
-    SelectRow(neighbour);
+    // Selecting the moved entry in its new place is a selection by the user: CurrentIndex follows.
+    OnRowSelected(neighbour);
     return true;
 }
 

@@ -72,8 +72,8 @@ public:
     // Deletes the selected row and selects the one before it (or the new first row). False with
     // nothing selected.
     bool RemoveSelected();
-    // Swap the selected row with its neighbour; the moved entry stays selected. False when
-    // there is no selection or no neighbour that way.
+    // Swap the selected row with its neighbour; the moved entry stays selected and CurrentIndex
+    // follows it. False when there is no selection or no neighbour that way.
     bool MoveSelectedUp();
     bool MoveSelectedDown();
     // Appends a checked row for a dropped file, named by its title.

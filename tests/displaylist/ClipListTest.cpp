@@ -150,6 +150,8 @@ TEST_F(ClipListTest, MovingSwapsWithTheNeighbourAndKeepsTheEntrySelected)
     EXPECT_TRUE(list.MoveSelectedDown());
     EXPECT_EQ(Shown(list), (Rows { "b,u1,0", "a,u0,1", "c,u2,1" }));
     EXPECT_EQ(list.Selected(), 1);
+    EXPECT_EQ(StoredIndex(), "<<1>>") << "CurrentIndex follows the moved entry";
+    EXPECT_TRUE(list.TakeModified());
     list.SelectRow(2);
     EXPECT_FALSE(list.MoveSelectedDown());
     EXPECT_TRUE(list.MoveSelectedUp());
