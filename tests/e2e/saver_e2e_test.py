@@ -220,6 +220,7 @@ class BrowserTest(SaverTestCase):
                                         "fetch('/report?v=' + v + '&w=' + w + '&other=' + other);"),
         "/error.html": page(GREEN),
         "/red.html": page(RED),
+        "/hang.html": page(RED, "", "setTimeout(function () { fetch('/hanging'); for (;;) {} }, 300);"),
         "/blue.html": page(BLUE),
     }
 
@@ -268,6 +269,19 @@ class BrowserTest(SaverTestCase):
                                    and self.s.children_named(process.pid, "WebKitWebProces"), 10))
         self.s.key("Tab")
         self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 10))
+        self.assertIsNone(process.poll())
+
+
+    def test_a_page_that_hangs_does_not_freeze_the_display(self):
+        url = self.s.server.url
+        self.s.set_list([("Hang", url("/hang.html"), True), ("Blue", url("/blue.html"), True)])
+        self.s.set("Change", 0)
+        self.s.set("CurrentIndex", "<<0>>")
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/hanging$", 15))
+        time.sleep(0.5)
+        self.s.key("Tab")
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 20))
         self.assertIsNone(process.poll())
 
 

@@ -109,6 +109,7 @@ std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEv
     g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), self.get());
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), self.get());
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), self.get());
+    g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), self.get());
     gtk_fixed_put(parent, view, 250, 50);
     gtk_widget_set_size_request(view, 600, 550);
     gtk_widget_show(view);
@@ -306,6 +307,14 @@ gboolean WebKitBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialo
 gboolean WebKitBrowser::OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
 {
     return TRUE;
+}
+
+void WebKitBrowser::OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpointer)
+{
+    // A page caught in an endless script would keep its process, and with it every later page of
+    // the same site, from ever painting again: end that process, and the next load starts afresh.
+    if (!webkit_web_view_get_is_web_process_responsive(view))
+        webkit_web_view_terminate_web_process(view);
 }
 
 void WebKitBrowser::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)

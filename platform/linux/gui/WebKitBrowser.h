@@ -38,6 +38,7 @@ private:
     static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
     static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    static void OnResponsiveChanged(WebKitWebView*, GParamSpec*, gpointer self);
     static void OnScriptFinished(GObject* view, GAsyncResult* result, gpointer pending);
 
     GtkFixed* m_parent;
