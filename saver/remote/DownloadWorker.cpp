@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <system_error>
 
 namespace qor {
 
@@ -265,7 +266,14 @@ int CDownloadWorker::StartDownload(std::string_view address, std::string_view re
     request.totalLimit = m_totalLimit;
     request.cancel = &m_cancel;
 
-    m_thread = std::thread([this, job = std::move(job)]() mutable { Transfer(std::move(job)); });
+    try {
+        m_thread = std::thread([this, job = std::move(job)]() mutable { Transfer(std::move(job)); });
+    } catch (const std::system_error&) {
+        // No thread to be had (the system's limit): refused like a busy worker, nothing runs.
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        return kRefusedBusy;
+    }
     return kStarted;
 }
 
