@@ -1,3 +1,4 @@
+#include "platform/NetworkState.h"
 #include "saver/remote/Crc32.h"
 #include "tests/remote/TestHttpServer.h"
 #include "tests/support/Process.h"
@@ -31,6 +32,9 @@ class QorCtlUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.running()); }
 
+    // qorctl fetches nothing from the web on a machine that reports no network.
+    static bool Online() { return platform::SystemNetworkState().IsConnected(); }
+
     ProcessResult Ctl(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.begin(), QORCTL_PATH);
@@ -61,6 +65,8 @@ protected:
 
 TEST_F(QorCtlUpdateTest, OutcomesAreRecordedPrintedAndGiveTheExitCode)
 {
+    if (!Online())
+        GTEST_SKIP() << "this machine reports no network connection";
     Put("list.qor", "QORSSL3.00|<<0>>|Lobby|http://lobby.test/|1|");
     Put("cfg.txt", ConfigFile("ChangeTime|55|NoCRCCheck|0|"));
     Put("404.html", "<!DOCTYPE html><p>gone</p>");
@@ -105,6 +111,8 @@ TEST_F(QorCtlUpdateTest, LocalFilesAreReadDirectly)
 
 TEST_F(QorCtlUpdateTest, CredentialsNeverShowAndAreOffered)
 {
+    if (!Online())
+        GTEST_SKIP() << "this machine reports no network connection";
     Put("members.qor", "QORSSL3.00|<<0>>|Members|http://m.test/|1|");
     std::string authority = "127.0.0.1:" + std::to_string(server.port());
     ProcessResult result = UpdateFrom("http://user:secret@" + authority + "/auth/members.qor");
@@ -123,6 +131,13 @@ TEST_F(QorCtlUpdateTest, NothingToDoIsAFailureThatRecordsNothing)
     result = UpdateFrom("https:///no-host");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(Get("LastUpdateResult"), "No data\n");
+
+    if (!Online()) {
+        result = UpdateFrom(server.Url("/file/anything"));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.err, HasSubstr("no network connection"));
+        EXPECT_EQ(Get("LastUpdateResult"), "No data\n");
+    }
 
     EXPECT_EQ(Ctl({ "update" }).exitCode, 2);
     EXPECT_EQ(Ctl({ "update", "later" }).exitCode, 2);
