@@ -5,6 +5,7 @@
 #include "saver/displaylist/DisplayList.h"
 #include "saver/displaylist/PlaylistFile.h"
 #include "saver/settings/RegistryStore.h"
+#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -48,6 +49,19 @@ platform::MessageIcon IconOf(UserMessage::Icon icon)
     case UserMessage::Icon::None: break;
     }
     return platform::MessageIcon::None;
+}
+
+
+const CSettingBindings<CClipsPropPage>& Bindings()
+{
+    static const CSettingBindings<CClipsPropPage> bindings = {
+        { &CClipsPropPage::m_nChange, &CSettingsRecord::m_nChange },
+        { &CClipsPropPage::m_nChangeTime, &CSettingsRecord::m_nChangeTime },
+        { &CClipsPropPage::m_nEditHours, &CSettingsRecord::m_nEditHours },
+        { &CClipsPropPage::m_nEditMinutes, &CSettingsRecord::m_nEditMinutes },
+        { &CClipsPropPage::m_nEditSeconds, &CSettingsRecord::m_nEditSeconds },
+    };
+    return bindings;
 }
 
 } // namespace
@@ -219,20 +233,12 @@ void CClipsPropPage::Load()
 
 void CClipsPropPage::SettingsToPage(const CSettingsRecord& s)
 {
-    m_nChange = s.m_nChange;
-    m_nChangeTime = s.m_nChangeTime;
-    m_nEditHours = s.m_nEditHours;
-    m_nEditMinutes = s.m_nEditMinutes;
-    m_nEditSeconds = s.m_nEditSeconds;
+    Bindings().ToPage(*this, s);
 }
 
 void CClipsPropPage::PageToSettings(CSettingsRecord& s) const
 {
-    s.m_nChange = m_nChange;
-    s.m_nChangeTime = m_nChangeTime;
-    s.m_nEditHours = m_nEditHours;
-    s.m_nEditMinutes = m_nEditMinutes;
-    s.m_nEditSeconds = m_nEditSeconds;
+    Bindings().ToSettings(*this, s);
 }
 
 void CClipsPropPage::RefreshFromSettings()

@@ -1,5 +1,6 @@
 #include "saver/config/DefaultOptions.h"
 
+#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -11,6 +12,25 @@ constexpr int kSlider = 1026, kSpeedLabel = 1027, kSpeedEdit = 1038, kMovementGr
 constexpr int kShrink = 1158, kStretch = 1028, kCustomError = 1156, kErrorLabel = 1157, kErrorEdit = 1000;
 constexpr int kSelect = 1140, kIgnoreMouse = 1126, kIPP = 1155, kOneMonitor = 1191;
 constexpr size_t kErrorPageMax = 512;
+
+
+const CSettingBindings<CDefaultOptions>& Bindings()
+{
+    static const CSettingBindings<CDefaultOptions> bindings = {
+        { &CDefaultOptions::m_nDefaultSize, &CSettingsRecord::m_nDefaultSize },
+        { &CDefaultOptions::m_nMovement, &CSettingsRecord::m_nMovement },
+        { &CDefaultOptions::m_nFloatSpeed, &CSettingsRecord::m_nFloatSpeed },
+        { &CDefaultOptions::m_nRandomSpeed, &CSettingsRecord::m_nRandomSpeed },
+        { &CDefaultOptions::m_bImageShrink, &CSettingsRecord::m_bImageShrink },
+        { &CDefaultOptions::m_bImageStretch, &CSettingsRecord::m_bImageStretch },
+        { &CDefaultOptions::m_bDispCustErrorMsg, &CSettingsRecord::m_bDispCustErrorMsg },
+        { &CDefaultOptions::m_strErrorPageLocation, &CSettingsRecord::m_strErrorPageLocation },
+        { &CDefaultOptions::m_bIgnoreMouse, &CSettingsRecord::m_bIgnoreMouse },
+        { &CDefaultOptions::m_bEnableIPP, &CSettingsRecord::m_bEnableIPP },
+        { &CDefaultOptions::m_bUseOneMonitor, &CSettingsRecord::m_bUseOneMonitor },
+    };
+    return bindings;
+}
 
 } // namespace
 
@@ -128,32 +148,12 @@ void CDefaultOptions::SelectErrorPage()
 
 void CDefaultOptions::SettingsToPage(const CSettingsRecord& s)
 {
-    m_nDefaultSize = s.m_nDefaultSize;
-    m_nMovement = s.m_nMovement;
-    m_nFloatSpeed = s.m_nFloatSpeed;
-    m_nRandomSpeed = s.m_nRandomSpeed;
-    m_bImageShrink = s.m_bImageShrink;
-    m_bImageStretch = s.m_bImageStretch;
-    m_bDispCustErrorMsg = s.m_bDispCustErrorMsg;
-    m_strErrorPageLocation = s.m_strErrorPageLocation;
-    m_bIgnoreMouse = s.m_bIgnoreMouse;
-    m_bEnableIPP = s.m_bEnableIPP;
-    m_bUseOneMonitor = s.m_bUseOneMonitor;
+    Bindings().ToPage(*this, s);
 }
 
 void CDefaultOptions::PageToSettings(CSettingsRecord& s) const
 {
-    s.m_nDefaultSize = m_nDefaultSize;
-    s.m_nMovement = m_nMovement;
-    s.m_nFloatSpeed = m_nFloatSpeed;
-    s.m_nRandomSpeed = m_nRandomSpeed;
-    s.m_bImageShrink = m_bImageShrink;
-    s.m_bImageStretch = m_bImageStretch;
-    s.m_bDispCustErrorMsg = m_bDispCustErrorMsg;
-    s.m_strErrorPageLocation = m_strErrorPageLocation;
-    s.m_bIgnoreMouse = m_bIgnoreMouse;
-    s.m_bEnableIPP = m_bEnableIPP;
-    s.m_bUseOneMonitor = m_bUseOneMonitor;
+    Bindings().ToSettings(*this, s);
 }
 
 void CDefaultOptions::RefreshFromSettings()

@@ -1,5 +1,6 @@
 #include "saver/config/PageScrollingPropPage.h"
 
+#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -9,6 +10,18 @@ namespace {
 constexpr int kStepEdit = 1173, kStepSpin = 1172, kAutoScroll = 1041, kSpeedSlider = 1176, kSpeedEdit = 1177;
 constexpr int kBottomCombo = 1003;
 constexpr int kAutoControls[] = { 1178, kSpeedSlider, kSpeedEdit, 1180, 1181, 1179, kBottomCombo };
+
+
+const CSettingBindings<CPageScrollingPropPage>& Bindings()
+{
+    static const CSettingBindings<CPageScrollingPropPage> bindings = {
+        { &CPageScrollingPropPage::m_nScrollStep, &CSettingsRecord::m_nScrollStep },
+        { &CPageScrollingPropPage::m_bEnableAutoScroll, &CSettingsRecord::m_bEnableAutoScroll },
+        { &CPageScrollingPropPage::m_nEditScrollSpeed, &CSettingsRecord::m_nEditScrollSpeed },
+        { &CPageScrollingPropPage::m_nAtBottom, &CSettingsRecord::m_nAtBottom },
+    };
+    return bindings;
+}
 
 } // namespace
 
@@ -72,18 +85,12 @@ void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
 
 void CPageScrollingPropPage::SettingsToPage(const CSettingsRecord& s)
 {
-    m_nScrollStep = s.m_nScrollStep;
-    m_bEnableAutoScroll = s.m_bEnableAutoScroll;
-    m_nEditScrollSpeed = s.m_nEditScrollSpeed;
-    m_nAtBottom = s.m_nAtBottom;
+    Bindings().ToPage(*this, s);
 }
 
 void CPageScrollingPropPage::PageToSettings(CSettingsRecord& s) const
 {
-    s.m_nScrollStep = m_nScrollStep;
-    s.m_bEnableAutoScroll = m_bEnableAutoScroll;
-    s.m_nEditScrollSpeed = m_nEditScrollSpeed;
-    s.m_nAtBottom = m_nAtBottom;
+    Bindings().ToSettings(*this, s);
 }
 
 void CPageScrollingPropPage::RefreshFromSettings()

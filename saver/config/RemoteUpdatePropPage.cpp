@@ -5,6 +5,7 @@
 #include "saver/config/SelectRemoteURL.h"
 #include "saver/config/SetChangePassword.h"
 #include "saver/settings/RegistryStore.h"
+#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 
@@ -23,6 +24,26 @@ constexpr const char* kCommonText = "Make all settings common for all users on t
 
 constexpr int kRemoteControls[] = { kUrlLabel, kUrlEdit, kSelect, kFrequencyGroup, kDaysEdit, kDaysSpin, kDaysLabel,
     kHoursEdit, kHoursSpin, kHoursLabel, kNextLabel, kNextText, kLastLabel, kLastText, kUpdateNow, kNoCrc, kDirSync };
+
+
+const CSettingBindings<CRemoteUpdatePropPage>& Bindings()
+{
+    static const CSettingBindings<CRemoteUpdatePropPage> bindings = {
+        { &CRemoteUpdatePropPage::m_bMakeSettingsCommon, &CSettingsRecord::m_bMakeSettingsCommon },
+        { &CRemoteUpdatePropPage::m_bOnlyAdminCanConfigure, &CSettingsRecord::m_bOnlyAdminCanConfigure },
+        { &CRemoteUpdatePropPage::m_bRequirePassword, &CSettingsRecord::m_bRequirePassword },
+        { &CRemoteUpdatePropPage::m_bEnableRemoteUpdate, &CSettingsRecord::m_bEnableRemoteUpdate },
+        { &CRemoteUpdatePropPage::m_strRemoteUpdateURL, &CSettingsRecord::m_strRemoteUpdateURL },
+        { &CRemoteUpdatePropPage::m_nEditRemoteUpdateDays, &CSettingsRecord::m_nEditRemoteUpdateDays },
+        { &CRemoteUpdatePropPage::m_nEditRemoteUpdateHours, &CSettingsRecord::m_nEditRemoteUpdateHours },
+        { &CRemoteUpdatePropPage::m_bNoCRCCheck, &CSettingsRecord::m_bNoCRCCheck },
+        { &CRemoteUpdatePropPage::m_bEnableDirSync, &CSettingsRecord::m_bEnableDirSync },
+        { &CRemoteUpdatePropPage::m_strDirSyncLocalDir, &CSettingsRecord::m_strDirSyncLocalDir },
+        { &CRemoteUpdatePropPage::m_strDirSyncRemoteDir, &CSettingsRecord::m_strDirSyncRemoteDir },
+        { &CRemoteUpdatePropPage::m_bDirSyncNoDelete, &CSettingsRecord::m_bDirSyncNoDelete },
+    };
+    return bindings;
+}
 
 } // namespace
 
@@ -235,34 +256,12 @@ void CRemoteUpdatePropPage::SyncSettings()
 
 void CRemoteUpdatePropPage::SettingsToPage(const CSettingsRecord& s)
 {
-    m_bMakeSettingsCommon = s.m_bMakeSettingsCommon;
-    m_bOnlyAdminCanConfigure = s.m_bOnlyAdminCanConfigure;
-    m_bRequirePassword = s.m_bRequirePassword;
-    m_bEnableRemoteUpdate = s.m_bEnableRemoteUpdate;
-    m_strRemoteUpdateURL = s.m_strRemoteUpdateURL;
-    m_nEditRemoteUpdateDays = s.m_nEditRemoteUpdateDays;
-    m_nEditRemoteUpdateHours = s.m_nEditRemoteUpdateHours;
-    m_bNoCRCCheck = s.m_bNoCRCCheck;
-    m_bEnableDirSync = s.m_bEnableDirSync;
-    m_strDirSyncLocalDir = s.m_strDirSyncLocalDir;
-    m_strDirSyncRemoteDir = s.m_strDirSyncRemoteDir;
-    m_bDirSyncNoDelete = s.m_bDirSyncNoDelete;
+    Bindings().ToPage(*this, s);
 }
 
 void CRemoteUpdatePropPage::PageToSettings(CSettingsRecord& s) const
 {
-    s.m_bMakeSettingsCommon = m_bMakeSettingsCommon;
-    s.m_bOnlyAdminCanConfigure = m_bOnlyAdminCanConfigure;
-    s.m_bRequirePassword = m_bRequirePassword;
-    s.m_bEnableRemoteUpdate = m_bEnableRemoteUpdate;
-    s.m_strRemoteUpdateURL = m_strRemoteUpdateURL;
-    s.m_nEditRemoteUpdateDays = m_nEditRemoteUpdateDays;
-    s.m_nEditRemoteUpdateHours = m_nEditRemoteUpdateHours;
-    s.m_bNoCRCCheck = m_bNoCRCCheck;
-    s.m_bEnableDirSync = m_bEnableDirSync;
-    s.m_strDirSyncLocalDir = m_strDirSyncLocalDir;
-    s.m_strDirSyncRemoteDir = m_strDirSyncRemoteDir;
-    s.m_bDirSyncNoDelete = m_bDirSyncNoDelete;
+    Bindings().ToSettings(*this, s);
 }
 
 void CRemoteUpdatePropPage::RefreshFromSettings()

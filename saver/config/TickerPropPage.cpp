@@ -1,6 +1,7 @@
 #include "saver/config/TickerPropPage.h"
 
 #include "saver/config/SelectRemoteURL.h"
+#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
@@ -20,6 +21,30 @@ constexpr size_t kRemoteMessageMax = 1024;
 
 constexpr int kCheckBoxes[] = { kShowTicker, kNoMovement, kShowDate, kShowTime, kShowName, kShowLocation, kShowElapsed,
     kShowGetRight, kShowPersonal, kShowRemote };
+
+
+const CSettingBindings<CTickerPropPage>& Bindings()
+{
+    static const CSettingBindings<CTickerPropPage> bindings = {
+        { &CTickerPropPage::m_bShowTicker, &CSettingsRecord::m_bShowTicker },
+        { &CTickerPropPage::m_bUseMovement, &CSettingsRecord::m_bUseMovement },
+        { &CTickerPropPage::m_nTickerSpeed, &CSettingsRecord::m_nTickerSpeed },
+        { &CTickerPropPage::m_nFontColor, &CSettingsRecord::m_nFontColor },
+        { &CTickerPropPage::m_bShowDate, &CSettingsRecord::m_bShowDate },
+        { &CTickerPropPage::m_nDateFormat, &CSettingsRecord::m_nDateFormat },
+        { &CTickerPropPage::m_bShowTime, &CSettingsRecord::m_bShowTime },
+        { &CTickerPropPage::m_nTimeFormat, &CSettingsRecord::m_nTimeFormat },
+        { &CTickerPropPage::m_bShowFileName, &CSettingsRecord::m_bShowFileName },
+        { &CTickerPropPage::m_bShowLocation, &CSettingsRecord::m_bShowLocation },
+        { &CTickerPropPage::m_bShowElapsedTime, &CSettingsRecord::m_bShowElapsedTime },
+        { &CTickerPropPage::m_bShowGetRight, &CSettingsRecord::m_bShowGetRight },
+        { &CTickerPropPage::m_bShowPersonalMessage, &CSettingsRecord::m_bShowPersonalMessage },
+        { &CTickerPropPage::m_strPersonalMessage, &CSettingsRecord::m_strPersonalMessage },
+        { &CTickerPropPage::m_bShowRemoteMessage, &CSettingsRecord::m_bShowRemoteMessage },
+        { &CTickerPropPage::m_strRemoteMessage, &CSettingsRecord::m_strRemoteMessage },
+    };
+    return bindings;
+}
 
 } // namespace
 
@@ -178,42 +203,12 @@ void CTickerPropPage::SelectURL()
 
 void CTickerPropPage::SettingsToPage(const CSettingsRecord& s)
 {
-    m_bShowTicker = s.m_bShowTicker;
-    m_bUseMovement = s.m_bUseMovement;
-    m_nTickerSpeed = s.m_nTickerSpeed;
-    m_nFontColor = s.m_nFontColor;
-    m_bShowDate = s.m_bShowDate;
-    m_nDateFormat = s.m_nDateFormat;
-    m_bShowTime = s.m_bShowTime;
-    m_nTimeFormat = s.m_nTimeFormat;
-    m_bShowFileName = s.m_bShowFileName;
-    m_bShowLocation = s.m_bShowLocation;
-    m_bShowElapsedTime = s.m_bShowElapsedTime;
-    m_bShowGetRight = s.m_bShowGetRight;
-    m_bShowPersonalMessage = s.m_bShowPersonalMessage;
-    m_strPersonalMessage = s.m_strPersonalMessage;
-    m_bShowRemoteMessage = s.m_bShowRemoteMessage;
-    m_strRemoteMessage = s.m_strRemoteMessage;
+    Bindings().ToPage(*this, s);
 }
 
 void CTickerPropPage::PageToSettings(CSettingsRecord& s) const
 {
-    s.m_bShowTicker = m_bShowTicker;
-    s.m_bUseMovement = m_bUseMovement;
-    s.m_nTickerSpeed = m_nTickerSpeed;
-    s.m_nFontColor = m_nFontColor;
-    s.m_bShowDate = m_bShowDate;
-    s.m_nDateFormat = m_nDateFormat;
-    s.m_bShowTime = m_bShowTime;
-    s.m_nTimeFormat = m_nTimeFormat;
-    s.m_bShowFileName = m_bShowFileName;
-    s.m_bShowLocation = m_bShowLocation;
-    s.m_bShowElapsedTime = m_bShowElapsedTime;
-    s.m_bShowGetRight = m_bShowGetRight;
-    s.m_bShowPersonalMessage = m_bShowPersonalMessage;
-    s.m_strPersonalMessage = m_strPersonalMessage;
-    s.m_bShowRemoteMessage = m_bShowRemoteMessage;
-    s.m_strRemoteMessage = m_strRemoteMessage;
+    Bindings().ToSettings(*this, s);
 }
 
 void CTickerPropPage::RefreshFromSettings()
