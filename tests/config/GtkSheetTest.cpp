@@ -18,6 +18,8 @@ extern char** environ;
 namespace qor::testing {
 namespace {
 
+pid_t g_serverPid = 0;
+
 // An X server of the test's own, on the display number it picks itself.
 class OwnXServer final : public ::testing::Environment {
 public:
@@ -36,6 +38,7 @@ public:
         ::close(fds[0]);
         ASSERT_FALSE(display.empty()) << "Xvfb did not start";
         ::setenv("DISPLAY", (":" + display).c_str(), 1);
+        g_serverPid = m_pid;
     }
     void TearDown() override
     {
@@ -155,7 +158,15 @@ protected:
             s->user();
             return G_SOURCE_REMOVE;
         }, &script);
+        // A sheet that never shows or never closes must not hang the run: without its X server
+        // the toolkit ends the program.
+        guint watchdog = g_timeout_add_seconds(90, +[](gpointer) -> gboolean {
+            ADD_FAILURE() << "the sheet did not close";
+            ::kill(g_serverPid, SIGTERM);
+            return G_SOURCE_REMOVE;
+        }, nullptr);
         bool ok = RunConfigSheet(gtkContext, startPage);
+        g_source_remove(watchdog);
         if (!script.ran)
             g_source_remove(source);
         EXPECT_TRUE(script.ran);
