@@ -14,6 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# GCC 12.2 reports false overlaps in std::string's inlined copies on this 32-bit target
+# ("literal" + std::string&&; GCC bug 105329, fixed in later releases).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
+
 # Programs carry their runtime (libgcc, libstdc++, winpthread) inside: one file to copy, and Wine
 # needs no path to the toolchain's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
