@@ -145,6 +145,7 @@ protected:
     {
         platform::GtkDialogs gtkDialogs;
         EXPECT_TRUE(gtkDialogs.Available());
+        EXPECT_EQ(gtkDialogs.MonitorCount(), 1);
         CConfigContext gtkContext { settings, store, gtkDialogs, services, context.m_facts };
         struct Script {
             std::function<void()> user;

@@ -3,6 +3,7 @@
 #include "platform/linux/config/DialogView.h"
 #include "platform/linux/config/GtkSheet.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qor::platform {
@@ -34,6 +35,12 @@ std::string WithExtension(std::string path, const std::string& extension)
 GtkDialogs::GtkDialogs()
 {
     m_available = gtk_init_check(nullptr, nullptr);
+}
+
+int GtkDialogs::MonitorCount() const
+{
+    GdkDisplay* display = m_available ? gdk_display_get_default() : nullptr;
+    return display ? std::max(1, gdk_display_get_n_monitors(display)) : 1;
 }
 
 GtkWindow* GtkDialogs::Parent() const

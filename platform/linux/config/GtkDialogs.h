@@ -24,6 +24,8 @@ public:
 
     // False when there is no display to show dialogs on.
     bool Available() const { return m_available; }
+    // The monitors of the display (1 without a display).
+    int MonitorCount() const;
 
 private:
     GtkWindow* Parent() const;
