@@ -1,6 +1,32 @@
 #include "platform/Registry.h"
 
+#include <cstdint>
+
 namespace qor::platform {
+
+RegError RegistryKey::ReadAllValues(std::vector<NamedRegValue>& out) const
+{
+    out.clear();
+    for (std::string& name : ValueNames()) {
+        RegValue value;
+        RegError error = QueryValue(name, SIZE_MAX, value);
+        if (error == RegError::AccessDenied)
+            return error;
+        if (error == RegError::Success)
+            out.push_back({ std::move(name), std::move(value) });
+    }
+    return RegError::Success;
+}
+
+RegError RegistryKey::SetValues(const std::vector<NamedRegValue>& values)
+{
+    RegError result = RegError::Success;
+    for (const NamedRegValue& v : values) {
+        if (RegError error = SetValue(v.name, v.value); error != RegError::Success)
+            result = error;
+    }
+    return result;
+}
 
 RegValue MakeStringValue(std::string_view text)
 {

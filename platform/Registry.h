@@ -26,6 +26,11 @@ struct RegValue {
     std::vector<uint8_t> data;
 };
 
+struct NamedRegValue {
+    std::string name;
+    RegValue value;
+};
+
 // An open key. Every call reads or writes the backing store afresh: nothing is cached, so values
 // written by other processes are seen at once.
 class RegistryKey {
@@ -39,6 +44,11 @@ public:
     virtual RegError DeleteValue(std::string_view name) = 0;
     // Names of the values the key holds, in stored order.
     virtual std::vector<std::string> ValueNames() const = 0;
+
+    // Every value in one read, for callers that need a whole record: one consistent view.
+    virtual RegError ReadAllValues(std::vector<NamedRegValue>& out) const;
+    // Sets several values in one replacement of the key's contents; each is set as SetValue would.
+    virtual RegError SetValues(const std::vector<NamedRegValue>& values);
 };
 
 struct OpenKeyResult {

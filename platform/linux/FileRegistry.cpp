@@ -183,6 +183,30 @@ public:
         return error;
     }
 
+    RegError ReadAllValues(std::vector<NamedRegValue>& out) const override
+    {
+        out.clear();
+        return ReadValues(out);
+    }
+
+    RegError SetValues(const std::vector<NamedRegValue>& changes) override
+    {
+        for (const NamedRegValue& v : changes) {
+            if (v.value.type == RegType::Dword && v.value.data.size() != 4)
+                return RegError::InvalidData;
+        }
+        return Update([&](std::vector<NamedRegValue>& values) {
+            for (const NamedRegValue& v : changes) {
+                auto found = Find(values, v.name);
+                if (found != values.end())
+                    found->value = v.value;
+                else
+                    values.push_back(v);
+            }
+            return !changes.empty();
+        });
+    }
+
     std::vector<std::string> ValueNames() const override
     {
         std::vector<NamedRegValue> values;

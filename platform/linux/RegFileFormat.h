@@ -8,11 +8,6 @@
 
 namespace qor::platform {
 
-struct NamedRegValue {
-    std::string name;
-    RegValue value;
-};
-
 // The values of one key in the registry export text format:
 //   "Text"="with \\ and \" escaped"
 //   "Number"=dword:0000000f

@@ -110,6 +110,65 @@ bool CRegistryStore::WriteProfileIntNew(bool bCommon, std::string_view name, int
     return opened.key->SetValue(name, platform::MakeDwordValue(uint32_t(value))) == RegError::Success;
 }
 
+CRegistryStore::Snapshot CRegistryStore::ReadProfileSnapshot(bool bCommon, std::string_view userSid) const
+{
+    Snapshot snapshot;
+    Location where = LocationOf(bCommon, userSid);
+    platform::OpenKeyResult opened = m_registry.OpenKey(where.root, where.path);
+    snapshot.m_openError = opened.error;
+    if (opened.error == RegError::Success)
+        snapshot.m_readDenied = opened.key->ReadAllValues(snapshot.m_values) == RegError::AccessDenied;
+    return snapshot;
+}
+
+const platform::RegValue* CRegistryStore::Snapshot::Find(std::string_view name) const
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (const platform::NamedRegValue& v : m_values) {
+        if (v.name.size() == name.size()
+            && std::equal(name.begin(), name.end(), v.name.begin(), [&](char a, char b) { return lower(a) == lower(b); }))
+            return &v.value;
+    }
+    return nullptr;
+}
+
+std::string CRegistryStore::Snapshot::GetString(std::string_view name, std::string_view defaultValue) const
+{
+    if (m_openError == RegError::AccessDenied) {
+        DebugLog("GetProfileStringNew - ERROR_ACCESS_DENIED");
+        return std::string(kAccessDenied);
+    }
+    if (m_openError != RegError::Success) {
+        DebugLog("GetProfileStringNew - ERROR = %i returning Default", int(m_openError));
+        return std::string(defaultValue);
+    }
+    if (m_readDenied)
+        return std::string(kAccessDenied);
+    const platform::RegValue* value = Find(name);
+    return value ? TextOf(value->data) : std::string(defaultValue);
+}
+
+int32_t CRegistryStore::Snapshot::GetInt(std::string_view name, int32_t defaultValue) const
+{
+    const platform::RegValue* value = m_openError == RegError::Success ? Find(name) : nullptr;
+    if (!value || value->data.size() > 4)
+        return defaultValue;
+    uint32_t number = 0;
+    for (size_t i = 0; i < value->data.size(); ++i)
+        number |= uint32_t(value->data[i]) << (8 * i);
+    return int32_t(number);
+}
+
+bool CRegistryStore::WriteProfileValues(bool bCommon, const std::vector<platform::NamedRegValue>& values,
+    std::string_view userSid)
+{
+    Location where = LocationOf(bCommon, userSid);
+    platform::OpenKeyResult opened = m_registry.CreateKey(where.root, where.path);
+    if (opened.error != RegError::Success)
+        return false;
+    return opened.key->SetValues(values) == RegError::Success;
+}
+
 bool CRegistryStore::CanWriteCommonSettings()
 {
     if (!WriteProfileIntNew(true, "A", 1, ""))

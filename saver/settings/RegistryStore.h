@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -16,6 +17,22 @@ namespace qor {
 // user's hive and an empty one the current user's.
 class CRegistryStore {
 public:
+    // Every value of one location read at once; answers exactly as the single-value readers would
+    // have at the moment of the read. For loading a whole record with one read of the key.
+    class Snapshot {
+    public:
+        std::string GetString(std::string_view name, std::string_view defaultValue) const;
+        int32_t GetInt(std::string_view name, int32_t defaultValue) const;
+
+    private:
+        friend class CRegistryStore;
+        const platform::RegValue* Find(std::string_view name) const;
+
+        platform::RegError m_openError = platform::RegError::FileNotFound;
+        bool m_readDenied = false;
+        std::vector<platform::NamedRegValue> m_values;
+    };
+
     static constexpr std::string_view kSettingsKey = "Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
     static constexpr std::string_view kAccessDenied = "Access Denied";
 
@@ -26,6 +43,10 @@ public:
     int32_t GetProfileIntNew(bool bCommon, std::string_view name, int32_t defaultValue, std::string_view userSid) const;
     bool WriteProfileStringNew(bool bCommon, std::string_view name, std::string_view value, std::string_view userSid);
     bool WriteProfileIntNew(bool bCommon, std::string_view name, int32_t value, std::string_view userSid);
+
+    Snapshot ReadProfileSnapshot(bool bCommon, std::string_view userSid) const;
+    // Writes several values with one replacement of the key; true when all were written.
+    bool WriteProfileValues(bool bCommon, const std::vector<platform::NamedRegValue>& values, std::string_view userSid);
 
     bool CanWriteCommonSettings();
     bool DeleteCommonValue(std::string_view name);

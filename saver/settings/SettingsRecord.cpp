@@ -148,18 +148,20 @@ bool CSettingsRecord::LoadSettings(const CRegistryStore& store)
     m_bMakeSettingsCommon = store.GetProfileIntNew(true, kMakeSettingsCommon, defaults.m_bMakeSettingsCommon, "");
     bool common = m_bMakeSettingsCommon != 0;
 
+    // One read of the key serves the whole record, however long the display list is.
+    CRegistryStore::Snapshot values = store.ReadProfileSnapshot(common, PassedTextSID);
     for (const SettingInfo& info : kSettings) {
         if (info.name == kMakeSettingsCommon)
             continue;
         switch (info.kind) {
         case Kind::Dword:
-            this->*info.dword = store.GetProfileIntNew(common, info.name, defaults.*info.dword, PassedTextSID);
+            this->*info.dword = values.GetInt(info.name, defaults.*info.dword);
             break;
         case Kind::Byte:
-            this->*info.byte = uint8_t(store.GetProfileIntNew(common, info.name, defaults.*info.byte, PassedTextSID));
+            this->*info.byte = uint8_t(values.GetInt(info.name, defaults.*info.byte));
             break;
         case Kind::Text:
-            this->*info.text = store.GetProfileStringNew(common, info.name, defaults.*info.text, PassedTextSID);
+            this->*info.text = values.GetString(info.name, defaults.*info.text);
             break;
         }
     }
@@ -179,27 +181,29 @@ bool CSettingsRecord::SaveSettings(CRegistryStore& store) const
     store.WriteProfileIntNew(true, kMakeSettingsCommon, m_bMakeSettingsCommon, "");
     bool common = m_bMakeSettingsCommon != 0;
 
+    std::vector<platform::NamedRegValue> values;
     for (const SettingInfo& info : kSettings) {
         if (info.name == kMakeSettingsCommon || !info.savedWithRecord)
             continue;
         switch (info.kind) {
         case Kind::Dword:
-            store.WriteProfileIntNew(common, info.name, this->*info.dword, PassedTextSID);
+            values.push_back({ std::string(info.name), platform::MakeDwordValue(uint32_t(this->*info.dword)) });
             break;
         case Kind::Byte:
-            store.WriteProfileIntNew(common, info.name, this->*info.byte, PassedTextSID);
+            values.push_back({ std::string(info.name), platform::MakeDwordValue(this->*info.byte) });
             break;
         case Kind::Text: {
-            const std::string& text = this->*info.text;
             // The face name lives in a 32-character buffer: only its first 31 characters exist.
-            std::string_view stored = text;
-            if (info.text == &CSettingsRecord::m_strFaceName && stored.size() > kFaceNameMax)
-                stored = stored.substr(0, kFaceNameMax);
-            store.WriteProfileStringNew(common, info.name, stored, PassedTextSID);
+            std::string_view text = this->*info.text;
+            if (info.text == &CSettingsRecord::m_strFaceName && text.size() > kFaceNameMax)
+                text = text.substr(0, kFaceNameMax);
+            values.push_back({ std::string(info.name), platform::MakeStringValue(text) });
             break;
         }
         }
     }
+    // One replacement of the key writes the whole record; a refused write keeps the old values.
+    store.WriteProfileValues(common, values, PassedTextSID);
     return true;
 }
 

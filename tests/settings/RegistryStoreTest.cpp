@@ -175,5 +175,47 @@ TEST_F(RegistryStoreTest, UpdateTimeNeverUsesTheOtherUsersHive)
     EXPECT_EQ(registry.ValuesOf(RegRoot::CurrentUser, kKey).count("lastsucremoteupdate"), 1u);
 }
 
+TEST_F(RegistryStoreTest, SnapshotAnswersAsTheSingleValueReaders)
+{
+    enum class Setup { NoKey, Filled, DenyOpen, DenyRead };
+    for (Setup setup : { Setup::NoKey, Setup::Filled, Setup::DenyOpen, Setup::DenyRead }) {
+        FakeRegistry fresh;
+        CRegistryStore s(fresh, clock);
+        if (setup != Setup::NoKey) {
+            s.WriteProfileStringNew(false, "Text", "value", "");
+            s.WriteProfileStringNew(false, "Long", std::string(3000, 'L'), "");
+            s.WriteProfileIntNew(false, "Number", -24, "");
+            auto key = fresh.CreateKey(RegRoot::CurrentUser, kKey).key;
+            key->SetValue("Bytes", platform::MakeBinaryValue({ 1, 2, 3, 4, 5 }));
+            key->SetValue("Short", platform::MakeBinaryValue({ 7 }));
+            key->SetValue("Zeroed", platform::MakeStringValue(std::string("ab\0cd", 5)));
+        }
+        if (setup == Setup::DenyOpen)
+            fresh.DenyOpen(RegRoot::CurrentUser, kKey);
+        if (setup == Setup::DenyRead)
+            fresh.DenyRead(RegRoot::CurrentUser, kKey);
+
+        CRegistryStore::Snapshot snapshot = s.ReadProfileSnapshot(false, "");
+        for (std::string name : { "Text", "Long", "Number", "Bytes", "Short", "Zeroed", "Missing", "TEXT" }) {
+            EXPECT_EQ(snapshot.GetString(name, "dflt"), s.GetProfileStringNew(false, name, "dflt", ""))
+                << name << " in setup " << int(setup);
+            EXPECT_EQ(snapshot.GetInt(name, 9), s.GetProfileIntNew(false, name, 9, "")) << name << " in setup " << int(setup);
+        }
+    }
+}
+
+TEST_F(RegistryStoreTest, BatchWriteSetsEveryValueAtItsLocation)
+{
+    std::vector<platform::NamedRegValue> values = { { "A", platform::MakeDwordValue(1) },
+        { "B", platform::MakeStringValue("two") } };
+    EXPECT_TRUE(store.WriteProfileValues(false, values, kSid));
+    EXPECT_EQ(store.GetProfileIntNew(false, "A", 0, kSid), 1);
+    EXPECT_EQ(store.GetProfileStringNew(false, "B", "", kSid), "two");
+    EXPECT_FALSE(registry.HasKey(RegRoot::CurrentUser, kKey));
+
+    registry.DenyWrite(RegRoot::LocalMachine, kKey);
+    EXPECT_FALSE(store.WriteProfileValues(true, values, ""));
+}
+
 } // namespace
 } // namespace qor
