@@ -51,9 +51,11 @@ protected:
     CSaverApp& App()
     {
         if (!app) {
-            CSaverApp::Services services { store, loop, clock, windows, BrowserLauncher {}, [] { return false; },
-                [] { return std::string("host\\me"); }, [] { return 0; }, [](int) { return false; }, {}, nullptr,
-                {}, {}, {} };
+            // Only the services these starts use; the others stay empty whatever start-up adds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+            CSaverApp::Services services { .store = store, .loop = loop, .clock = clock, .windows = windows };
+#pragma GCC diagnostic pop
             app = std::make_unique<CSaverApp>(std::move(services));
         }
         return *app;
