@@ -65,17 +65,33 @@ void Collect(GtkWidget* widget, std::vector<GtkWidget*>& out)
     }
 }
 
-GtkWindow* SheetWindow()
+GtkWindow* WindowTitled(const std::string& wanted)
 {
     GList* windows = gtk_window_list_toplevels();
     GtkWindow* found = nullptr;
     for (GList* w = windows; w; w = w->next) {
         const char* title = gtk_window_get_title(GTK_WINDOW(w->data));
-        if (title && std::string(title) == "Qorvane Screen Saver" && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+        if (title && title == wanted && gtk_widget_get_visible(GTK_WIDGET(w->data)))
             found = GTK_WINDOW(w->data);
     }
     g_list_free(windows);
     return found;
+}
+
+GtkWindow* SheetWindow()
+{
+    return WindowTitled("Qorvane Screen Saver");
+}
+
+// A control of a dialog window by its id.
+GtkWidget* DialogControl(GtkWindow* window, int id)
+{
+    std::vector<GtkWidget*> all;
+    Collect(GTK_WIDGET(window), all);
+    for (GtkWidget* w : all)
+        if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "qorvane-control-id")) == id)
+            return w;
+    return nullptr;
 }
 
 std::vector<GtkWidget*> Widgets()
@@ -157,6 +173,9 @@ protected:
                 return G_SOURCE_CONTINUE;
             s->ran = true;
             s->user();
+            // A script stopped by a failed assertion leaves the sheet open: close it.
+            if (GtkWidget* cancel = Button("Cancel"))
+                gtk_button_clicked(GTK_BUTTON(cancel));
             return G_SOURCE_REMOVE;
         }, &script);
         // A sheet that never shows or never closes must not hang the run: without its X server
@@ -235,6 +254,34 @@ TEST_F(GtkSheetTest, OpensOnTheStartPageAndReloadsOnTheMessageFromAnotherProcess
     });
     EXPECT_TRUE(ok);
     EXPECT_TRUE(reloaded);
+}
+
+TEST_F(GtkSheetTest, AddOpensTheEntryDialogAndItsOkAddsTheRow)
+{
+    settings.m_strClipList = "QORSSL3.00|<<0>>|One|http://one.example/|1|";
+    size_t rows = 0;
+    bool ok = Run(0, [&] {
+        // The entry dialog runs modally inside the click: the user acts on it from the loop.
+        g_timeout_add(20, +[](gpointer) -> gboolean {
+            GtkWindow* dialog = WindowTitled("Enter Page/Image Information");
+            if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog)))
+                return G_SOURCE_CONTINUE;
+            gtk_entry_set_text(GTK_ENTRY(DialogControl(dialog, 1000)), "Two");
+            gtk_entry_set_text(GTK_ENTRY(DialogControl(dialog, 1137)), "http://two.example/");
+            gtk_button_clicked(GTK_BUTTON(DialogControl(dialog, 1)));
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+        gtk_button_clicked(GTK_BUTTON(Control(1009)));
+        GtkWidget* list = Control(1133);
+        if (list && GTK_IS_SCROLLED_WINDOW(list))
+            list = gtk_bin_get_child(GTK_BIN(list));
+        if (list && GTK_IS_TREE_VIEW(list))
+            rows = size_t(gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(list)), nullptr));
+        gtk_button_clicked(GTK_BUTTON(Button("OK")));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rows, 2u);
+    EXPECT_EQ(Stored("ClipList"), "QORSSL3.00|<<0>>|One|http://one.example/|1|<<1>>|Two|http://two.example/|1|");
 }
 
 TEST_F(GtkSheetTest, PasswordPageSwapsInTheSettingsPages)
