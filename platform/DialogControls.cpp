@@ -169,6 +169,15 @@ void DialogControls::SetUnderline(int id, bool underline)
     Changed(id);
 }
 
+void DialogControls::SetShield(int id, bool shield)
+{
+    ControlState& state = Mutable(id);
+    if (state.shield == shield)
+        return;
+    state.shield = shield;
+    Changed(id);
+}
+
 void DialogControls::SetFocus(int id)
 {
     if (m_focus == id)

@@ -42,6 +42,7 @@ struct ControlState {
     std::vector<int> rowChecks;                 // list rows' check boxes
     int64_t color = -1;                                                // a swatch's or link's colour (red in the low byte)
     bool underline = false;                                            // a link's text
+    bool shield = false;                                               // a button that asks for administrator rights
 };
 
 // The state of a dialog's controls, which the dialog logic reads and writes and the toolkit shows.
@@ -91,6 +92,8 @@ public:
     void SetMaxChars(int id, size_t maxChars);
     void SetColor(int id, uint32_t colorRef);
     void SetUnderline(int id, bool underline);
+    // Marks a button as one that restarts with administrator rights (the system's shield).
+    void SetShield(int id, bool shield);
     void SetRows(int id, std::vector<std::vector<std::string>> rows, std::vector<int> checks, int selection);
 
     int Focus() const { return m_focus; }

@@ -27,6 +27,9 @@ void COnlyAdminPropPage::OnInitDialog()
     UpdateData(false);
     const CConfigFacts& facts = m_context.m_facts;
     m_nMode = facts.m_bBlockedForRights ? 1 : facts.m_bBlockedByPassword ? 2 : 0;
+    // The shield marks the elevation button where the system has one (major version above 5).
+    bool shield = m_nMode == 1 && facts.m_nWindowsMajorVersion > 5;
+    m_controls.SetShield(1195, shield);
     for (int id : kRightsControls)
         m_controls.Show(id, m_nMode == 1);
     for (int id : kPasswordControls)

@@ -76,7 +76,9 @@ void CRemoteUpdatePropPage::OnInitDialog()
     UpdateData(false);
     m_controls.SetRange(kDaysSpin, 0, 9999);
     m_controls.SetRange(kHoursSpin, 0, 23);
-    if (m_context.m_facts.m_nWindowsMajorVersion <= 5)
+    if (m_context.m_facts.m_nWindowsMajorVersion > 5)
+        m_controls.SetShield(kRunAsAdmin, true);
+    else
         m_controls.Show(kElevate, false);
     UpdateControls();
     m_bOpened = true;

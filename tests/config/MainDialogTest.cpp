@@ -182,6 +182,7 @@ TEST_F(MainDialogTest, RightsFormWinsAndOffersElevation)
     COnlyAdminPropPage& blocked = dialog.BlockedPage();
     EXPECT_EQ(blocked.m_nMode, 1);
     EXPECT_TRUE(blocked.Controls().IsVisible(1195));
+    EXPECT_TRUE(blocked.Controls().State(1195).shield);
     EXPECT_FALSE(blocked.Controls().IsVisible(1000)) << "no password is offered";
 
     services.elevationSucceeds = false;

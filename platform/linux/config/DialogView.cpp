@@ -360,6 +360,12 @@ void DialogView::Show(int id, Control& control)
     case ControlKind::DefPushButton:
         gtk_button_set_label(GTK_BUTTON(widget), MnemonicText(state.text).c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
+        if (state.shield && !gtk_button_get_image(GTK_BUTTON(widget))) {
+            gtk_button_set_image(GTK_BUTTON(widget), gtk_image_new_from_icon_name("security-high", GTK_ICON_SIZE_BUTTON));
+            gtk_button_set_always_show_image(GTK_BUTTON(widget), TRUE);
+        } else if (!state.shield && gtk_button_get_image(GTK_BUTTON(widget))) {
+            gtk_button_set_image(GTK_BUTTON(widget), nullptr);
+        }
         break;
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:
