@@ -149,8 +149,9 @@ std::string WebKitBrowser::AddressForLocation(const std::string& location)
 
 bool WebKitBrowser::Navigate(const std::string& location)
 {
-    std::string address = AddressForLocation(location);
-    if (!m_view || address.empty())
+    // An empty list has no location: the page is blank, and the browser stays usable.
+    std::string address = location.empty() ? std::string("about:blank") : AddressForLocation(location);
+    if (!m_view)
         return false;
     if (m_eventDepth > 0)
         m_navigatedInEvent = true;
