@@ -3,8 +3,10 @@
 #include "platform/BrowserControl.h"
 #include "platform/EventLoop.h"
 #include "platform/PixelRect.h"
+#include "platform/TextPainter.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +46,14 @@ public:
     virtual void CreateInputWindow(const PixelRect& area) = 0;
     // Null when the browser engine cannot be started.
     virtual std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events) = 0;
+
+    // The marquee band: a strip of the window above the page. Its painter measures the band's font
+    // before the strip is placed; once shown, every paint of the strip (its exposure, or a request
+    // with InvalidateBand, which repaints it whole) calls `paint` with the painter, in window
+    // coordinates.
+    virtual TextPainter& BandPainter() = 0;
+    virtual void ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint) = 0;
+    virtual void InvalidateBand() = 0;
 };
 
 // Windows of this program and of others, found by their exact title as top-level windows.

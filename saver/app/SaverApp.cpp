@@ -97,6 +97,8 @@ void CSaverApp::MakeDisplayContext()
     m_context = std::make_unique<DisplayContext>(DisplayContext { m_settings, m_services.store, m_services.loop,
         m_services.clock, m_services.windows, m_dwRestartThreadId, m_services.startProcess,
         m_services.executablePath, m_services.currentThreadId, {}, m_bPreview });
+    m_context->locale = m_services.locale;
+    m_context->makeDownloadManagerLink = m_services.makeDownloadManagerLink;
     if (m_services.makeDownloadWorker) {
         m_context->makeRemoteUpdater = [this](CRemoteUpdateHost& host) {
             return std::make_unique<CRemoteUpdater>(m_settings, m_services.store, host,

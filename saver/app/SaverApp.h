@@ -50,6 +50,9 @@ public:
         std::function<uint32_t()> currentThreadId;
         // A download worker on the platform's HTTP transport, for the remote update.
         std::function<std::unique_ptr<CDownloadWorker>(CDownloadProcessState&)> makeDownloadWorker;
+        // The marquee's locale data and download-manager link (DisplayContext says how they serve).
+        const platform::Locale* locale = nullptr;
+        std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port)> makeDownloadManagerLink {};
     };
 
     explicit CSaverApp(Services services);

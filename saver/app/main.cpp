@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
+#include "platform/Locale.h"
 #include "platform/NetworkState.h"
 #include "platform/OsVersion.h"
 #include "platform/Processes.h"
@@ -7,6 +8,7 @@
 #include "platform/SessionLock.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
+#include "platform/linux/Aria2Link.h"
 #include "platform/linux/FileRegistry.h"
 #include "platform/linux/GLibEventLoop.h"
 #include "platform/linux/gui/GtkWindowSystem.h"
@@ -30,6 +32,7 @@ int main(int argc, char** argv)
     std::unique_ptr<platform::SaverPasswordLibrary> passwordLibrary = platform::CreateSaverPasswordLibrary();
     CPasswordOnExit passwordOnExit({ registry, *sessionLock, *passwordLibrary, platform::CurrentOsVersion(),
         [&loop] { return uint32_t(loop.MonotonicMs()); } });
+    std::unique_ptr<platform::Locale> locale = platform::CreateSystemLocale();
 
     CSaverApp::Services services {
         .store = store,
@@ -50,6 +53,11 @@ int main(int argc, char** argv)
             [&loop](CDownloadProcessState& shared) {
                 return std::make_unique<CDownloadWorker>(loop, platform::CreateHttpTransport(),
                     platform::SystemNetworkState(), shared);
+            },
+        .locale = locale.get(),
+        .makeDownloadManagerLink =
+            [](uint16_t port) -> std::unique_ptr<platform::DownloadManagerLink> {
+                return std::make_unique<platform::Aria2Link>(port);
             },
     };
     CSaverApp app(std::move(services));

@@ -2,7 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/DisplayWindow.h"
+#include "platform/DownloadManagerLink.h"
 #include "platform/EventLoop.h"
+#include "platform/Locale.h"
 #include "platform/Processes.h"
 
 #include <cstdint>
@@ -38,6 +40,11 @@ struct DisplayContext {
     // The preview that the system's display settings started (as opposed to a full display in a
     // window of its own).
     bool previewMode = false;
+    // The marquee's dates and times; without it the window shows no marquee band.
+    const platform::Locale* locale = nullptr;
+    // The link to the download manager listening on `port` on this machine, for the band's
+    // download status; without it the status reads "No Files".
+    std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port)> makeDownloadManagerLink {};
 };
 
 } // namespace qor

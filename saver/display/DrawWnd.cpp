@@ -4,6 +4,7 @@
 #include "platform/InputMessages.h"
 #include "saver/app/DebugLog.h"
 #include "saver/displaylist/DisplayList.h"
+#include "saver/marquee/MarqueeBand.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
@@ -137,15 +138,25 @@ int CDrawWnd::OnCreate()
     m_rcArea = settings.m_bUseOneMonitor ? m_rcPrimary : client;
 
     if (m_bShowMarquee) {
-        int32_t band = MarqueeBandHeight();
+        int32_t band = SetupMarquee();
         m_rcPrimary.bottom -= band;
         m_rcArea.bottom -= band;
     }
 
     // A small window is a preview, unless its host says it shows a full display in miniature.
     m_bPreviewWnd = client.Height() < m_rcPrimary.Height() && m_window->ParentText() != kMiniSaverParent;
-    if (m_bPreviewWnd)
+    if (m_bPreviewWnd) {
+        // Its area keeps the band's height off, but it shows no band and asks no download manager.
         m_bShowMarquee = false;
+        m_marquee.reset();
+        m_link.reset();
+    }
+    if (m_marquee) {
+        m_window->ShowBand(m_marquee->Band().Rect(), [this](TextPainter& painter) {
+            if (m_marquee)
+                m_marquee->Paint(painter, m_context.settings);
+        });
+    }
 
     m_window->CreateInputWindow(m_rcArea);
 
@@ -204,7 +215,7 @@ void CDrawWnd::StartTimers()
     loop.SetTimer(m_target, DisplayTimer::kMove,
         MovementTimerPeriod(settings.m_nMovement, settings.m_nFloatSpeed, settings.m_nRandomSpeed));
     loop.SetTimer(m_target, DisplayTimer::kRefreshCheck, 1000);
-    loop.SetTimer(m_target, DisplayTimer::kMarquee, uint32_t(std::max(1, (21 - 2 * settings.m_nTickerSpeed) * 5)));
+    loop.SetTimer(m_target, DisplayTimer::kMarquee, MarqueeTimerPeriod(settings.m_nTickerSpeed));
     if (settings.m_bEnableAutoScroll)
         loop.SetTimer(m_target, DisplayTimer::kAutoScroll, AutoScrollTimerPeriod(settings.m_nEditScrollSpeed));
     if (settings.m_nChange == 1 && settings.m_nChangeTime != 0)
@@ -287,6 +298,8 @@ void CDrawWnd::HandleTimer(uint32_t timerId)
 
     switch (timerId) {
     case DisplayTimer::kMarquee:
+        if (m_marquee && m_marquee->PollDownloadStatus(settings))
+            ClearMarqueeBand();
         if (!m_bPreviewWnd && m_bShowMarquee)
             MarqueeTick(false);
         break;
@@ -464,6 +477,8 @@ void CDrawWnd::OnDestroy()
     m_scroller.reset();
     m_pBrowser.reset();
     m_remote.reset();
+    m_marquee.reset();
+    m_link.reset();
     DebugLog("Before AutoDelete");
     DebugLog("After AutoDelete");
     if (m_onDestroyed)
@@ -497,11 +512,38 @@ void CDrawWnd::OnScrollCommand(WPARAM wParam, LPARAM lParam)
         m_tLastManualChange = m_context.clock.Now();
 }
 
-int32_t CDrawWnd::MarqueeBandHeight() const { return 0; }
+int32_t CDrawWnd::SetupMarquee()
+{
+    const CSettingsRecord& settings = m_context.settings;
+    if (!m_context.locale) {
+        DebugLog("CDrawWnd::SetupMarquee - no locale data, the marquee is not shown");
+        m_bShowMarquee = false;
+        return 0;
+    }
+    if (settings.m_bShowGetRight && m_context.makeDownloadManagerLink) {
+        const int32_t port = ReadDownloadManagerPort(m_context.store, settings);
+        m_link = m_context.makeDownloadManagerLink(uint16_t(port));
+    }
+    m_marquee = std::make_unique<CMarquee>(m_context.clock, *m_context.locale, m_context.clock.Now(), m_link.get());
+    return m_marquee->SetupMarquee(settings, m_rcArea, m_rcPrimary, m_window->BandPainter());
+}
 
-void CDrawWnd::MarqueeTick(bool) { }
+void CDrawWnd::MarqueeTick(bool force)
+{
+    if (!m_marquee)
+        return;
+    const CSettingsRecord& settings = m_context.settings;
+    const std::string name = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
+    if (m_marquee->MarqueeTick(settings, name, CurrentLocation(), force))
+        m_window->InvalidateBand();
+}
 
-void CDrawWnd::ClearMarqueeBand() { }
+// The band's every paint covers it whole with the background first: clearing it is asking for one.
+void CDrawWnd::ClearMarqueeBand()
+{
+    if (m_marquee)
+        m_window->InvalidateBand();
+}
 
 void CDrawWnd::RunRemoteUpdateCheck()
 {

@@ -6,6 +6,7 @@
 #include "saver/display/DisplayContext.h"
 #include "saver/display/PageScroller.h"
 #include "saver/display/Placement.h"
+#include "saver/marquee/Marquee.h"
 #include "saver/remote/RemoteUpdater.h"
 
 #include <cstdint>
@@ -85,6 +86,8 @@ public:
     platform::TargetId Target() const { return m_target; }
     platform::BrowserControl* Browser() const { return m_pBrowser.get(); }
     platform::DisplayWindow* Window() const { return m_window.get(); }
+    // The marquee while the band shows; null in a preview or with ShowTicker off.
+    const CMarquee* Marquee() const { return m_marquee.get(); }
 
     // MessageTarget: timers and posted messages enter through WindowProc.
     void OnTimer(uint32_t timerId) final;
@@ -130,7 +133,7 @@ private:
     void ResetScrollInfo();
     void OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lParam);
     // The marquee band: its height is taken off the display area; it is drawn on its timer.
-    int32_t MarqueeBandHeight() const;
+    int32_t SetupMarquee();
     void MarqueeTick(bool force);
     void ClearMarqueeBand();
     // Remote update: the check of timer 6, the end of the directory synchronisation and a
@@ -148,6 +151,9 @@ private:
     std::unique_ptr<CPageScroller> m_scroller;
     std::unique_ptr<CRandomGenerator> m_random;
     std::unique_ptr<CRemoteUpdater> m_remote;
+    // The marquee reads the link: it goes first.
+    std::unique_ptr<platform::DownloadManagerLink> m_link;
+    std::unique_ptr<CMarquee> m_marquee;
     CBrowserMover m_mover;
     platform::TargetId m_target = platform::kNoTarget;
     std::function<void()> m_onDestroyed;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/DisplayWindow.h"
+#include "tests/marquee/MarqueeTestDoubles.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -51,6 +53,20 @@ public:
     void Beep() override { ++beeps; }
     void CreateInputWindow(const platform::PixelRect& area) override { inputArea = area; }
     std::unique_ptr<platform::BrowserControl> CreateBrowser(platform::BrowserEvents& events) override;
+    platform::TextPainter& BandPainter() override { return bandPainter; }
+    void ShowBand(const platform::PixelRect& rect, std::function<void(platform::TextPainter&)> paint) override
+    {
+        bandRect = rect;
+        m_bandPaint = std::move(paint);
+    }
+    void InvalidateBand() override { ++bandInvalidations; }
+    // Paints the band whole, as the window's next frame does.
+    void PaintBand()
+    {
+        bandPainter.calls.clear();
+        if (m_bandPaint)
+            m_bandPaint(bandPainter);
+    }
 
     // Delivers an input message as the platform does: synchronously.
     void Send(uint32_t message, platform::WPARAM wParam = 0, platform::LPARAM lParam = 0);
@@ -59,12 +75,16 @@ public:
     bool cursorHidden = false;
     int beeps = 0;
     std::optional<platform::PixelRect> inputArea;
+    RecordingPainter bandPainter;
+    std::optional<platform::PixelRect> bandRect; // once the band is shown
+    int bandInvalidations = 0;
 
 private:
     FakeWindowSystem& m_system;
     platform::MessageTarget& m_target;
     platform::PixelRect m_client;
     std::string m_parentText;
+    std::function<void(platform::TextPainter&)> m_bandPaint;
 };
 
 // Windows on a virtual screen: one primary monitor, top-level titles the test declares, and

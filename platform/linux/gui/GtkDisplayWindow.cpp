@@ -138,6 +138,7 @@ GtkDisplayWindow::~GtkDisplayWindow()
         g_signal_handlers_disconnect_by_data(m_window, this);
         if (m_input)
             g_signal_handlers_disconnect_by_data(m_input, this);
+        m_band.reset(); // its paint calls into the display, which is going
         gtk_widget_destroy(m_window);
     }
 }
@@ -252,6 +253,34 @@ void GtkDisplayWindow::CreateInputWindow(const PixelRect& area)
 std::unique_ptr<BrowserControl> GtkDisplayWindow::CreateBrowser(BrowserEvents& events)
 {
     return WebKitBrowser::Create(GTK_FIXED(m_fixed), events);
+}
+
+TextPainter& GtkDisplayWindow::BandPainter()
+{
+    if (!m_band)
+        m_band = std::make_unique<PangoBandArea>();
+    return m_band->Painter();
+}
+
+void GtkDisplayWindow::ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint)
+{
+    BandPainter();
+    GtkWidget* area = m_band->Widget();
+    m_band->SetOrigin(rect.left, rect.top);
+    m_band->SetPaint(std::move(paint));
+    gtk_widget_set_size_request(area, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
+    if (gtk_widget_get_parent(area))
+        gtk_fixed_move(GTK_FIXED(m_fixed), area, rect.left, rect.top);
+    else
+        gtk_fixed_put(GTK_FIXED(m_fixed), area, rect.left, rect.top);
+    gtk_widget_show(area);
+    m_band->Invalidate();
+}
+
+void GtkDisplayWindow::InvalidateBand()
+{
+    if (m_band)
+        m_band->Invalidate();
 }
 
 gboolean GtkDisplayWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DisplayWindow.h"
+#include "platform/linux/PangoBandArea.h"
 
 #include <gtk/gtk.h>
 
@@ -29,6 +30,9 @@ public:
     void Beep() override;
     void CreateInputWindow(const PixelRect& area) override;
     std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events) override;
+    TextPainter& BandPainter() override;
+    void ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint) override;
+    void InvalidateBand() override;
 
 private:
     GtkDisplayWindow(MessageTarget& target, uint64_t parentId);
@@ -53,6 +57,7 @@ private:
     GtkWidget* m_fixed = nullptr;
     GtkWidget* m_overlay = nullptr;
     GtkWidget* m_input = nullptr;
+    std::unique_ptr<PangoBandArea> m_band; // made on first use; above the page, below the input window
     GdkWindow* m_parentWindow = nullptr; // foreign, for its size and its end
     PixelRect m_screen;                        // every monitor, in root coordinates
     double m_back[3] = { 0, 0, 0 };
