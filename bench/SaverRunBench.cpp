@@ -268,18 +268,31 @@ int main(int argc, char** argv)
     Stop(pid);
     std::this_thread::sleep_for(500ms);
 
-    // 3. CPU while one static page is shown for 30 seconds.
+    // 3. CPU while one static page is shown for 30 seconds: the program with its page processes,
+    // and the X server that composites what they draw; then with the marquee moving over it.
     set("ClipList", "QORSSL3.00|<<0>>|First|" + (dir / "first.html").string() + "|1|");
-    pid = Spawn({ saver, "/s" });
-    std::this_thread::sleep_for(5s);
-    long before = FamilyCpuTicks(pid);
-    auto start = Clock::now();
-    std::this_thread::sleep_for(30s);
-    long after = FamilyCpuTicks(pid);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    double percent = 100.0 * double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
-    std::printf("CPU while a static page is shown for 30 s: %.2f%% of one core\n", percent);
-    Stop(pid);
+    auto measureStaticPage = [&](const char* what) {
+        pid = Spawn({ saver, "/s" });
+        std::this_thread::sleep_for(5s);
+        long before = FamilyCpuTicks(pid);
+        long serverBefore = FamilyCpuTicks(xvfb);
+        auto start = Clock::now();
+        std::this_thread::sleep_for(30s);
+        long after = FamilyCpuTicks(pid);
+        long serverAfter = FamilyCpuTicks(xvfb);
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        double tick = double(sysconf(_SC_CLK_TCK));
+        std::printf("CPU while a static page is shown for 30 s%s: %.2f%% of one core (X server %.2f%%)\n", what,
+            100.0 * double(after - before) / tick / seconds, 100.0 * double(serverAfter - serverBefore) / tick / seconds);
+        Stop(pid);
+        std::this_thread::sleep_for(500ms);
+    };
+    measureStaticPage("");
+    set("ShowTicker", "1");
+    set("TickerSpeed", "5");
+    measureStaticPage(" with the marquee moving at the default speed 5 (55 ms)");
+    set("TickerSpeed", "10");
+    measureStaticPage(" with the marquee moving at speed 10 (5 ms)");
 
     XCloseDisplay(display);
     Stop(xvfb);
