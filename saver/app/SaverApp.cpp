@@ -44,6 +44,15 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
         int startPage = line.Argument(3) == "Page3" ? 3 : 0;
         DebugLog("Request to start elevated. PassedUserName = %s PassedTextSID = %s iStartPage = %i",
             m_settings.PassedUserName.c_str(), m_settings.PassedTextSID.c_str(), startPage);
+        if (!m_settings.PassedTextSID.empty()) {
+            std::string checked = m_services.checkPassedSid ? m_services.checkPassedSid(m_settings.PassedTextSID) : "";
+            if (checked.empty()) {
+                // Configuring some other hive, or this administrator's own, would not be what was asked.
+                DebugLog("Elevated start refused: %s names no user of this machine", m_settings.PassedTextSID.c_str());
+                return false;
+            }
+            m_settings.PassedTextSID = checked;
+        }
         DebugLog("Running elevated - will change registry permissions");
         int changed = m_services.changeRegistryPermissions ? m_services.changeRegistryPermissions() : 0;
         DebugLog("ChangeRegistryPermissions returns %i", changed);

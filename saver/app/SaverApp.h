@@ -41,6 +41,9 @@ public:
         std::function<bool()> isAdmin;
         std::function<std::string()> userName;          // "domain\user"
         std::function<int()> changeRegistryPermissions;  // opens the settings key to all users
+        // The identifier text an elevated start received when it names a user of this machine,
+        // else empty: nothing is ever built from an unchecked one.
+        std::function<std::string(std::string_view sid)> checkPassedSid;
         std::function<bool(int startPage)> runSheet;     // the configuration sheet; true on OK
         std::function<void()> lockOnExit;                // instant password protection
         CCloseGuard* closeGuard = nullptr;

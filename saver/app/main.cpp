@@ -12,7 +12,13 @@
 #include "platform/linux/FileRegistry.h"
 #include "platform/linux/GLibEventLoop.h"
 #include "platform/linux/gui/GtkWindowSystem.h"
+#include "common/elevation/AccessRights.h"
+#include "common/elevation/Elevation.h"
+#include "platform/Security.h"
+#include "platform/linux/config/GtkDialogs.h"
 #include "saver/app/SaverApp.h"
+#include "saver/config/ConfigSheet.h"
+#include "saver/config/SaverConfigServices.h"
 #include "saver/input/PasswordOnExit.h"
 
 #include <string>
@@ -33,17 +39,43 @@ int main(int argc, char** argv)
     CPasswordOnExit passwordOnExit({ registry, *sessionLock, *passwordLibrary, platform::CurrentOsVersion(),
         [&loop] { return uint32_t(loop.MonotonicMs()); } });
     std::unique_ptr<platform::Locale> locale = platform::CreateSystemLocale();
+    std::unique_ptr<platform::Security> security = platform::CreateSystemSecurity();
+    BrowserLauncher launcher { platform::HtmlHandlerCommand, platform::StartDetached };
+
+    // The configuration sheet, modal, for the settings the application has loaded.
+    CSaverApp* application = nullptr;
+    auto runSheet = [&](int startPage) {
+        platform::GtkDialogs dialogs;
+        CDownloadProcessState downloads;
+        CSaverConfigServices configServices({ application->Settings(), store, loop, windows, *security, *locale,
+            platform::SystemNetworkState(), platform::CreateHttpTransport, downloads, launcher,
+            platform::StartDetached, platform::CurrentExecutablePath,
+            [&passwordOnExit] { return passwordOnExit.IsScreenSaverSecure(); } });
+        platform::OsVersion os = platform::CurrentOsVersion();
+        CConfigFacts facts;
+        facts.m_IsThisUserAdmin = application->m_IsThisUserAdmin;
+        facts.m_bCanUserWriteGlobal = application->m_bCanUserWriteGlobal;
+        facts.m_bBlockedForRights = application->m_bBlockedForRights;
+        facts.m_bBlockedByPassword = application->m_bBlockedByPassword;
+        facts.m_bWindows9x = os.win9xFamily;
+        facts.m_nWindowsMajorVersion = int(os.major);
+        facts.m_nMonitorCount = dialogs.MonitorCount();
+        facts.m_strUserName = application->Settings().PassedUserName;
+        CConfigContext context { application->Settings(), store, dialogs, configServices, facts };
+        return RunConfigSheet(context, startPage);
+    };
 
     CSaverApp::Services services {
         .store = store,
         .loop = loop,
         .clock = platform::SystemClock(),
         .windows = windows,
-        .launcher = BrowserLauncher { platform::HtmlHandlerCommand, platform::StartDetached },
-        .isAdmin = {},
+        .launcher = launcher,
+        .isAdmin = [&security] { return IsAdmin(*security); },
         .userName = platform::CurrentUserQualifiedName,
-        .changeRegistryPermissions = {},
-        .runSheet = {},
+        .changeRegistryPermissions = [&security] { return ChangeRegistryPermissions(*security); },
+        .checkPassedSid = [&security](std::string_view sid) { return CheckPassedSid(*security, sid); },
+        .runSheet = runSheet,
         .lockOnExit = [&passwordOnExit] { passwordOnExit.LockOnExit(); },
         .closeGuard = nullptr,
         .startProcess = platform::StartDetached,
@@ -61,6 +93,7 @@ int main(int argc, char** argv)
             },
     };
     CSaverApp app(std::move(services));
+    application = &app;
     if (app.InitInstance(arguments))
         loop.Run();
     return app.ExitInstance();

@@ -63,6 +63,7 @@ protected:
         if (!app) {
             CSaverApp::Services services { store, loop, clock, windows, BrowserLauncher {}, [] { return false; },
                 [] { return std::string("host\\me"); }, [this] { return ++permissionChanges; },
+                [](std::string_view sid) { return sid == "S-1-22-1-1001" ? std::string(sid) : std::string(); },
                 [this](int page) {
                     sheetPages.push_back(page);
                     return false;
@@ -133,6 +134,17 @@ TEST_F(SaverAppTest, ConfigurationFormsOpenTheSheetOnTheirPage)
     }
     EXPECT_EQ(permissionChanges, 2);
     EXPECT_EQ(App().Settings().PassedTextSID, "S-1-22-1-1001");
+}
+
+TEST_F(SaverAppTest, ElevatedStartForNoUserOfThisMachineEndsBeforeTouchingAnything)
+{
+    for (std::string sid : { "S-1-22-1-4242", "../../etc", "S-1-5-21-1-2-3-500" }) {
+        app.reset();
+        sheetPages.clear();
+        EXPECT_FALSE(App().InitInstance({ "/e", "host\\other", sid, "Page3" })) << sid;
+        EXPECT_TRUE(sheetPages.empty()) << sid;
+    }
+    EXPECT_EQ(permissionChanges, 0);
 }
 
 TEST_F(SaverAppTest, TheConfigFormFillsInTheUserAndFrontsAnOpenSheet)
