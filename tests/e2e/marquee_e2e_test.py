@@ -1,8 +1,10 @@
 """The marquee band of the real screen saver under a private Xvfb (800 x 600), read from screenshots."""
 
+import http.server
 import os
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
@@ -36,7 +38,14 @@ class Shot:
 class MarqueeTest(SaverTestCase):
     pages = {"/white.html": "<html><body style='background:#ffffff;margin:0'></body></html>"}
 
-    def start_with_band(self, **settings):
+    def store_dword(self, name, value):
+        """A value beside the settings that qorctl does not know, written into the user's key."""
+        key = os.path.join(self.s.dir, "user", "Software", "Brenlow Software", "Qorvane", "Qorvane Screen Saver",
+                           "values.reg")
+        with open(key, "a") as f:
+            f.write(f'"{name}"=dword:{value:08x}\n')
+
+    def start_with_band(self, dwords=None, **settings):
         self.s.set_list([("Lobby", self.s.server.url("/white.html"), True)])
         values = {"ShowTicker": 1, "BackColor": BACK_COLOR, "FontColor": FONT_COLOR, "DefaultSize": 0,
                   "Movement": 2, "ShowDate": 0, "ShowTime": 0, "ShowElapsedTime": 0, "ShowLocation": 0,
@@ -45,6 +54,8 @@ class MarqueeTest(SaverTestCase):
         values.update(settings)
         for name, value in values.items():
             self.s.set(name, value)
+        for name, value in (dwords or {}).items():
+            self.store_dword(name, value)
         self.start_saver()
         self.assertTrue(self.s.server.wait_for(r"^/white\.html"))
 
@@ -101,6 +112,47 @@ class MarqueeTest(SaverTestCase):
         first = Shot(self.s, "first")
         time.sleep(0.3)
         self.assertNotEqual(Shot(self.s, "later").band(top), first.band(top))
+
+    def test_a_download_manager_that_answers_slowly_never_stops_the_line(self):
+        asked = []
+
+        class Slow(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                asked.append(time.monotonic())
+                time.sleep(3)  # far beyond the link's limit
+                try:
+                    self.send_response(200)
+                    self.end_headers()
+                    self.wfile.write(b'{"jsonrpc":"2.0","id":"qorvane","result":[]}')
+                except OSError:
+                    pass  # the link gave up long ago
+
+            def log_message(self, *args):
+                pass
+
+        manager = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Slow)
+        threading.Thread(target=manager.serve_forever, daemon=True).start()
+        try:
+            self.start_with_band(dwords={"DownloadManagerPort": manager.server_address[1]}, ShowGetRight=1)
+            top = self.wait_for_page_and_band()
+            self.assertTrue(wait_for(lambda: asked, 10), "the band never asked the download manager")
+            shots = []
+            end = time.monotonic() + 3
+            while time.monotonic() < end:
+                shots.append(Shot(self.s, "slow").band(top))
+                time.sleep(0.3)
+            for before, after in zip(shots, shots[1:]):
+                self.assertNotEqual(before, after, "the line stood still while the manager was asked")
+        finally:
+            manager.shutdown()
+            manager.server_close()
+
+
+def wait_for(predicate, timeout):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end and not predicate():
+        time.sleep(0.1)
+    return predicate()
 
 
 if __name__ == "__main__":
