@@ -27,20 +27,22 @@ std::optional<std::string> ReadQuoted(std::string_view line, size_t& pos)
     if (pos >= line.size() || line[pos] != '"')
         return std::nullopt;
     std::string out;
-    for (++pos; pos < line.size(); ++pos) {
-        char c = line[pos];
-        if (c == '"') {
+    ++pos;
+    for (;;) {
+        // Plain runs are copied whole: display lists make values of hundreds of kilobytes.
+        size_t special = line.find_first_of("\\\"", pos);
+        if (special == std::string_view::npos)
+            return std::nullopt; // no closing quote: a truncated line
+        out.append(line.substr(pos, special - pos));
+        pos = special;
+        if (line[pos] == '"') {
             ++pos;
             return out;
         }
-        if (c == '\\') {
-            if (++pos >= line.size())
-                return std::nullopt;
-            c = line[pos];
-        }
-        out.push_back(c);
+        if (++pos >= line.size())
+            return std::nullopt;
+        out.push_back(line[pos++]);
     }
-    return std::nullopt; // no closing quote: a truncated line
 }
 
 std::optional<std::vector<uint8_t>> ReadHexBytes(std::string_view text)
@@ -104,10 +106,14 @@ std::optional<RegValue> ReadData(std::string_view data)
 void AppendQuoted(std::string& out, std::string_view text)
 {
     out.push_back('"');
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out.push_back('\\');
-        out.push_back(c);
+    for (;;) {
+        size_t special = text.find_first_of("\\\"");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos)
+            break;
+        out.push_back('\\');
+        out.push_back(text[special]);
+        text.remove_prefix(special + 1);
     }
     out.push_back('"');
 }
