@@ -1,5 +1,7 @@
 #include "platform/ProgramFiles.h"
 
+#include "platform/PercentEncoding.h"
+
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -43,19 +45,8 @@ std::string ProgramFilePath(std::string_view fileName)
 
 std::string FileUrlFromPath(std::string_view path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string url = "file://";
-    for (unsigned char c : path) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            url.push_back(char(c));
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[c >> 4]);
-            url.push_back(kHex[c & 15]);
-        }
-    }
+    AppendPercentEncodedPath(url, path);
     return url;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ProgramFiles.h"
 
+#include "platform/PercentEncoding.h"
 #include "platform/win32/TextCodePage.h"
 
 #include <array>
@@ -106,18 +107,7 @@ std::string FileUrlFromPath(std::string_view path)
         }
     }
 
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : rest) {
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (plain) {
-            url.push_back(char(c));
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[c >> 4]);
-            url.push_back(kHex[c & 15]);
-        }
-    }
+    AppendPercentEncodedPath(url, rest);
     return url;
 }
 
