@@ -1,33 +1,16 @@
 // Loading the whole settings record from the Linux hive, and one text value.
-#include "platform/linux/FileRegistry.h"
-#include "saver/settings/RegistryStore.h"
+#include "bench/TempHive.h"
 #include "saver/settings/SettingsRecord.h"
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
 using namespace qor;
 
-struct Hive {
-    Hive()
-    {
-        char pattern[] = "/tmp/qorvane-bench-XXXXXX";
-        root = ::mkdtemp(pattern);
-        registry = std::make_unique<platform::FileRegistry>(
-            platform::FileRegistry::Roots { root / "user", root / "machine", root / "users" });
-        store = std::make_unique<CRegistryStore>(*registry, platform::SystemClock());
-        CSettingsRecord record; // a saved record, as a configured machine has
-        record.SaveSettings(*store);
-    }
-    ~Hive() { std::filesystem::remove_all(root); }
-
-    std::filesystem::path root;
-    std::unique_ptr<platform::FileRegistry> registry;
-    std::unique_ptr<CRegistryStore> store;
+// A hive holding a saved record, as a configured machine has.
+struct Hive : bench::TempHive {
+    Hive() { CSettingsRecord().SaveSettings(*store); }
 };
 
 void BM_LoadSettings(benchmark::State& state)
