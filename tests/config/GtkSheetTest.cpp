@@ -1,6 +1,7 @@
 #include "platform/linux/config/GtkDialogs.h"
 #include "saver/config/ConfigSheet.h"
 #include "tests/config/ConfigFixture.h"
+#include "tests/support/PrivateXvfb.h"
 // Last: Xlib's macros would break the headers above.
 #include "platform/linux/gui/X11TopLevels.h"
 
@@ -9,11 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include <memory>
 
 namespace qor::testing {
 namespace {
@@ -25,31 +22,14 @@ class OwnXServer final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::string writeEnd = std::to_string(fds[1]);
-        const char* argv[] = { "Xvfb", "-displayfd", writeEnd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr };
-        ASSERT_EQ(::posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        ::close(fds[1]);
-        std::string display;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            display += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + display).c_str(), 1);
-        g_serverPid = m_pid;
+        m_xvfb = std::make_unique<PrivateXvfb>("1280x1024x24");
+        ASSERT_TRUE(m_xvfb->running()) << "Xvfb did not start";
+        g_serverPid = m_xvfb->pid();
     }
-    void TearDown() override
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
+    void TearDown() override { m_xvfb.reset(); }
 
 private:
-    pid_t m_pid = 0;
+    std::unique_ptr<PrivateXvfb> m_xvfb;
 };
 
 const auto* const g_server = ::testing::AddGlobalTestEnvironment(new OwnXServer);

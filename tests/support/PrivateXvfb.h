@@ -46,6 +46,7 @@ public:
     PrivateXvfb& operator=(const PrivateXvfb&) = delete;
 
     bool running() const { return m_running; }
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = 0;
