@@ -51,14 +51,14 @@ PangoTextPainter::PangoTextPainter()
 
 PangoTextPainter::~PangoTextPainter() = default;
 
-FontMetrics PangoTextPainter::SetFont(const FontSpec& spec)
+FontMetrics PangoTextPainter::SetFont(const FontSpec& wanted)
 {
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), spec.faceName.empty() ? "Sans" : spec.faceName.c_str());
-    const int weight = spec.weight <= 0 ? PANGO_WEIGHT_NORMAL : std::clamp(spec.weight, 100, 1000);
+    pango_font_description_set_family(font.get(), wanted.faceName.empty() ? "Sans" : wanted.faceName.c_str());
+    const int weight = wanted.weight <= 0 ? PANGO_WEIGHT_NORMAL : std::clamp(wanted.weight, 100, 1000);
     pango_font_description_set_weight(font.get(), static_cast<PangoWeight>(weight));
-    pango_font_description_set_style(font.get(), spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    const int pixelSize = spec.height == 0 ? kDefaultPixelSize : std::abs(spec.height);
+    pango_font_description_set_style(font.get(), wanted.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    const int pixelSize = wanted.height == 0 ? kDefaultPixelSize : std::abs(wanted.height);
     pango_font_description_set_absolute_size(font.get(), pixelSize * PANGO_SCALE);
 
     auto measure = [this, &font] {
@@ -69,7 +69,7 @@ FontMetrics PangoTextPainter::SetFont(const FontSpec& spec)
         return std::pair { ascent + descent, pango_font_metrics_get_approximate_char_width(metrics.get()) };
     };
     auto [cell, charWidth] = measure();
-    if (spec.height > 0 && cell > 0) {
+    if (wanted.height > 0 && cell > 0) {
         // A positive height asks for the cell height: scale the character size to it.
         const double size = static_cast<double>(pixelSize) * pixelSize * PANGO_SCALE / (static_cast<double>(cell) / PANGO_SCALE);
         pango_font_description_set_absolute_size(font.get(), size);
@@ -78,7 +78,7 @@ FontMetrics PangoTextPainter::SetFont(const FontSpec& spec)
 
     pango_layout_set_font_description(m_owned->layout.get(), font.get());
     PangoAttrList* attributes = pango_attr_list_new();
-    if (spec.underline)
+    if (wanted.underline)
         pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     pango_layout_set_attributes(m_owned->layout.get(), attributes);
     pango_attr_list_unref(attributes);

@@ -29,9 +29,9 @@ public:
         int32_t x;
         uint32_t color;
     };
-    platform::FontMetrics SetFont(const platform::FontSpec& spec) override
+    platform::FontMetrics SetFont(const platform::FontSpec& wanted) override
     {
-        font = spec;
+        font = wanted;
         return metrics;
     }
     void FillRect(const platform::PixelRect& rect, uint32_t color) override { calls.push_back({ "fill", rect, 0, color }); }
