@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,37 +20,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLockFileName = ".lock";
-
 RegError ErrorFromErrno(int error)
 {
     switch (error) {
     case EACCES:
     case EPERM:
     case EROFS:
+    // A link, or something other than a folder or a plain file, where the registry expects one.
+    case ELOOP:
+    case ENOTDIR:
+    case EISDIR:
+    case ENXIO:
         return RegError::AccessDenied;
     default:
         return RegError::FileNotFound;
     }
 }
-
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) { }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
 
 bool ReadWholeFile(int fd, std::string& out)
 {
@@ -109,28 +96,72 @@ fs::path HomeOfUid(uid_t uid)
     return account ? account->home : fs::path();
 }
 
-// Creates the missing folders of `folder`, giving each new one to `owner` when set.
-std::error_code CreateFolders(const fs::path& folder, std::optional<std::pair<unsigned, unsigned>> owner)
+using Owner = std::optional<std::pair<unsigned, unsigned>>;
+
+// Gives what this call has just created to the hive's user. The descriptor is the new object
+// itself, and it must still be root's: nothing that someone else put in its place changes hands.
+void GiveToOwner(int fd, const Owner& owner)
 {
-    std::vector<fs::path> missing;
-    std::error_code error;
-    for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
-        missing.push_back(at);
-        if (at == at.parent_path())
-            break;
+    struct stat info;
+    if (!owner || ::geteuid() != 0 || ::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())
+        return;
+    (void)::fchown(fd, uid_t(owner->first), gid_t(owner->second));
+}
+
+// Opens a plain file of a key: never through a link, never a device or a pipe.
+UniqueFd OpenPlainFile(int dir, const char* name, int flags)
+{
+    UniqueFd fd(::openat(dir, name, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!fd)
+        return fd;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        errno = ENXIO;
+        return UniqueFd();
     }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, error) && error)
-            return error;
-        if (owner && ::geteuid() == 0)
-            (void)::chown(it->c_str(), uid_t(owner->first), gid_t(owner->second));
+    return fd;
+}
+
+// The key's lock file, made when missing. Only a lock file this call made is given away.
+UniqueFd OpenLockFile(int dir, const Owner& owner)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UniqueFd created(::openat(dir, FileRegistry::kLockFileName, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (created) {
+            GiveToOwner(created.get(), owner);
+            return created;
+        }
+        if (errno != EEXIST)
+            return UniqueFd();
+        // flock needs only a readable descriptor, so a lock file made by another user still serves.
+        UniqueFd existing = OpenPlainFile(dir, FileRegistry::kLockFileName, O_RDONLY);
+        if (existing || errno != ENOENT)
+            return existing;
     }
-    return {};
+    return UniqueFd();
+}
+
+constexpr std::string_view kTemporaryPrefix = ".values.reg.";
+
+// A new temporary file in the key's folder, created exclusively under a fresh name.
+UniqueFd CreateTemporary(int dir, std::string& name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = kTemporaryPrefix;
+        for (int i = 0; i < 8; ++i)
+            name.push_back(kLetters[random() % (sizeof kLetters - 1)]);
+        UniqueFd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd || errno != EEXIST)
+            return fd;
+    }
+    return UniqueFd();
 }
 
 class FileRegistryKey final : public RegistryKey {
 public:
-    FileRegistryKey(fs::path folder, std::string header, std::optional<std::pair<unsigned, unsigned>> owner)
+    FileRegistryKey(UniqueFd folder, std::string header, Owner owner)
         : m_folder(std::move(folder))
         , m_header(std::move(header))
         , m_owner(owner)
@@ -227,7 +258,7 @@ private:
 
     RegError ReadValues(std::vector<NamedRegValue>& values) const
     {
-        Fd fd(::open((m_folder / FileRegistry::kValuesFileName).c_str(), O_RDONLY | O_CLOEXEC));
+        UniqueFd fd = OpenPlainFile(m_folder.get(), FileRegistry::kValuesFileName, O_RDONLY);
         if (!fd) {
             // A key that exists but has never held a value has no file yet.
             return errno == ENOENT ? RegError::Success : ErrorFromErrno(errno);
@@ -243,12 +274,9 @@ private:
     template<typename Change>
     RegError Update(Change change)
     {
-        // flock needs only a readable descriptor, so a lock file made by another user still serves.
-        Fd lock(::open((m_folder / kLockFileName).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644));
+        UniqueFd lock = OpenLockFile(m_folder.get(), m_owner);
         if (!lock)
             return ErrorFromErrno(errno);
-        if (m_owner && ::geteuid() == 0)
-            (void)::fchown(lock.get(), uid_t(m_owner->first), gid_t(m_owner->second));
         while (::flock(lock.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
                 return ErrorFromErrno(errno);
@@ -261,25 +289,28 @@ private:
             return RegError::Success;
 
         RemoveAbandonedTemporaries();
-        fs::path target = m_folder / FileRegistry::kValuesFileName;
-        std::string temporary = (m_folder / ".values.reg.XXXXXX").string();
-        Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
+        std::string temporary;
+        UniqueFd out = CreateTemporary(m_folder.get(), temporary);
         if (!out)
             return ErrorFromErrno(errno);
 
         // Keep the file's permissions: a key opened to every user must stay open after a write.
         struct stat current;
-        mode_t mode = (::stat(target.c_str(), &current) == 0) ? (current.st_mode & 07777) : 0644;
-        ::fchmod(out.get(), mode);
-        if (m_owner && ::geteuid() == 0)
-            (void)::fchown(out.get(), uid_t(m_owner->first), gid_t(m_owner->second));
+        bool exists = ::fstatat(m_folder.get(), FileRegistry::kValuesFileName, &current, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(current.st_mode);
+        ::fchmod(out.get(), exists ? (current.st_mode & 0777) : 0644);
+        GiveToOwner(out.get(), m_owner);
 
+        // The data reaches the disk before the name does, and the name before the call returns:
+        // after a power cut the key holds the old values or the new ones, as after a crash.
         std::string text = RegFileFormat::Serialize(m_header, values);
-        if (!WriteWholeFile(out.get(), text) || ::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (!WriteWholeFile(out.get(), text) || ::fsync(out.get()) != 0
+            || ::renameat(m_folder.get(), temporary.c_str(), m_folder.get(), FileRegistry::kValuesFileName) != 0) {
             int error = errno;
-            ::unlink(temporary.c_str());
+            ::unlinkat(m_folder.get(), temporary.c_str(), 0);
             return ErrorFromErrno(error);
         }
+        ::fsync(m_folder.get());
         return RegError::Success;
     }
 
@@ -287,16 +318,24 @@ private:
     // that died before its rename.
     void RemoveAbandonedTemporaries() const
     {
-        std::error_code error;
-        for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
-            if (it->path().filename().string().starts_with(".values.reg."))
-                fs::remove(it->path(), error);
+        int copy = ::fcntl(m_folder.get(), F_DUPFD_CLOEXEC, 0);
+        DIR* listing = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!listing) {
+            if (copy >= 0)
+                ::close(copy);
+            return;
         }
+        ::rewinddir(listing);
+        while (struct dirent* entry = ::readdir(listing)) {
+            if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix))
+                ::unlinkat(m_folder.get(), entry->d_name, 0);
+        }
+        ::closedir(listing);
     }
 
-    fs::path m_folder;
+    UniqueFd m_folder;
     std::string m_header;
-    std::optional<std::pair<unsigned, unsigned>> m_owner;
+    Owner m_owner;
 };
 
 const char* RootName(RegRoot root)
@@ -362,45 +401,79 @@ FileRegistry::Roots FileRegistry::RootsFromEnvironment()
 std::optional<FileRegistry::KeyLocation> FileRegistry::Locate(RegRoot root, std::string_view path) const
 {
     std::vector<std::string_view> parts = SplitKeyPath(path);
-    fs::path folder;
-    std::optional<std::pair<unsigned, unsigned>> owner;
+    KeyLocation location;
     size_t first = 0;
     switch (root) {
     case RegRoot::CurrentUser:
-        folder = m_roots.currentUser;
+        location.base = m_roots.currentUser;
         break;
     case RegRoot::LocalMachine:
-        folder = m_roots.localMachine;
+        location.base = m_roots.localMachine;
         break;
     case RegRoot::Users: {
         // The identifier becomes part of a path: only the exact form of a local user's SID passes.
         std::string_view sid = parts.front();
         if (!IsUserSid(sid))
             return std::nullopt;
+        uid_t uid = uid_t(std::strtoul(std::string(sid.substr(9)).c_str(), nullptr, 10));
+        std::optional<Account> account = AccountOfUid(uid);
+        // The hive is the user's wherever it lives: what root creates in it is given to the user.
+        if (account)
+            location.owner = std::make_pair(unsigned(uid), unsigned(account->group));
         if (!m_roots.users.empty()) {
-            folder = m_roots.users / std::string(sid);
+            location.base = m_roots.users / std::string(sid);
         } else {
-            uid_t uid = uid_t(std::strtoul(std::string(sid.substr(9)).c_str(), nullptr, 10));
-            std::optional<Account> account = AccountOfUid(uid);
             if (!account || account->home.empty())
                 return std::nullopt;
-            folder = account->home / ".config" / "qorvane" / "registry";
-            owner = std::make_pair(unsigned(uid), unsigned(account->group));
+            // Everything below the home folder is the user's to arrange.
+            location.base = account->home;
+            location.baseIsHome = true;
+            location.components = { ".config", "qorvane", "registry" };
         }
         first = 1;
         break;
     }
     }
-    if (folder.empty())
+    if (location.base.empty())
         return std::nullopt;
     for (size_t i = first; i < parts.size(); ++i) {
         std::string_view part = parts[i];
         if (part.empty() || part == "." || part == ".." || part.find('/') != std::string_view::npos
             || part.find('\0') != std::string_view::npos)
             return std::nullopt;
-        folder /= std::string(part);
+        location.components.emplace_back(part);
     }
-    return KeyLocation { folder, owner };
+    return location;
+}
+
+FileRegistry::KeyFolder FileRegistry::OpenKeyFolder(RegRoot root, std::string_view path, bool create) const
+{
+    std::optional<KeyLocation> location = Locate(root, path);
+    return location ? OpenLocation(*location, create) : KeyFolder {};
+}
+
+FileRegistry::KeyFolder FileRegistry::OpenLocation(const KeyLocation& location, bool create)
+{
+    // A user's home is never made here; the other bases are the caller's own choice.
+    if (create && !location.baseIsHome) {
+        std::error_code error;
+        fs::create_directories(location.base, error);
+    }
+    UniqueFd folder(::open(location.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return { UniqueFd(), ErrorFromErrno(errno) };
+    for (const std::string& name : location.components) {
+        bool made = create && ::mkdirat(folder.get(), name.c_str(), 0777) == 0;
+        if (create && !made && errno != EEXIST)
+            return { UniqueFd(), ErrorFromErrno(errno) };
+        UniqueFd next(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next)
+            return { UniqueFd(), ErrorFromErrno(errno) };
+        if (made)
+            GiveToOwner(next.get(), location.owner);
+        folder = std::move(next);
+    }
+    return { std::move(folder), RegError::Success };
 }
 
 OpenKeyResult FileRegistry::OpenKey(RegRoot root, std::string_view path)
@@ -418,19 +491,13 @@ OpenKeyResult FileRegistry::Open(RegRoot root, std::string_view path, bool creat
     std::optional<KeyLocation> location = Locate(root, path);
     if (!location)
         return { RegError::FileNotFound, nullptr };
-
-    if (create) {
-        if (std::error_code error = CreateFolders(location->folder, location->owner))
-            return { ErrorFromErrno(error.value()), nullptr };
-    }
-
     // Opening the folder for reading is the access check of the key.
-    Fd dir(::open(location->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir)
-        return { ErrorFromErrno(errno), nullptr };
-
+    KeyFolder folder = OpenLocation(*location, create);
+    if (!folder.fd)
+        return { folder.error, nullptr };
     std::string header = std::string(RootName(root)) + "\\" + std::string(path);
-    return { RegError::Success, std::make_unique<FileRegistryKey>(location->folder, std::move(header), location->owner) };
+    return { RegError::Success,
+        std::make_unique<FileRegistryKey>(std::move(folder.fd), std::move(header), location->owner) };
 }
 
 } // namespace qor::platform

@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -280,6 +282,121 @@ TEST_F(FileRegistryTest, KeyOpenedToEveryoneStaysWritableAfterRootWrites)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(store.GetProfileIntNew(true, "Y", 0, ""), 2);
     EXPECT_EQ(store.GetProfileIntNew(true, "X", 0, ""), 1);
+}
+
+// Root writing into folders that others control: a user's own hive, or a machine key opened to
+// every user. Whatever link the other user plants, root's write fails as access denied and
+// nothing outside the settings folders changes.
+class FileRegistryAttackTest : public FileRegistryTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the attacks are on root";
+        struct passwd* account = ::getpwnam("nobody");
+        ASSERT_NE(account, nullptr);
+        nobody = account->pw_uid;
+        nobodySid = "S-1-22-1-" + std::to_string(nobody);
+        fs::permissions(dir.path(), fs::perms(0755));
+        outside = dir / "outside";
+        fs::create_directories(outside);
+        std::ofstream(outside / "root-file") << "Windows Registry Editor Version 5.00\n\n[X]\n\"FaceName\"=\"stolen\"\n";
+        fs::permissions(outside / "root-file", fs::perms(0600));
+    }
+
+    struct OutsideState {
+        uid_t owner;
+        std::string content;
+        std::vector<std::string> names;
+        bool operator==(const OutsideState&) const = default;
+    };
+    OutsideState Outside() const
+    {
+        struct stat info {};
+        ::stat((outside / "root-file").c_str(), &info);
+        OutsideState state { info.st_uid, ReadFile(outside / "root-file"), {} };
+        for (const auto& entry : fs::directory_iterator(outside))
+            state.names.push_back(entry.path().filename().string());
+        std::sort(state.names.begin(), state.names.end());
+        return state;
+    }
+
+    uid_t nobody = 0;
+    std::string nobodySid;
+    fs::path outside;
+};
+
+TEST_F(FileRegistryAttackTest, LinksInAUsersOwnHiveGiveNothingAway)
+{
+    fs::path key = KeyFolder(roots.users / nobodySid);
+    ASSERT_TRUE(store.WriteProfileIntNew(false, "ChangeTime", 15, nobodySid));
+    struct stat info {};
+    ASSERT_EQ(::stat((key / FileRegistry::kValuesFileName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody) << "what root creates in a user's hive is the user's";
+    ASSERT_EQ(::stat(key.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody);
+
+    const OutsideState before = Outside();
+    struct Plant {
+        const char* what;
+        fs::path link;   // replaced by a link
+        fs::path target; // to this
+    };
+    const Plant plants[] = {
+        { "lock file to a root-owned file", key / FileRegistry::kLockFileName, outside / "root-file" },
+        { "lock file dangling", key / FileRegistry::kLockFileName, outside / "made-by-root" },
+        { "values file to a root-owned file", key / FileRegistry::kValuesFileName, outside / "root-file" },
+        { "key folder to a root-owned folder", key, outside },
+    };
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        int code = testing::RunAsNobody([&] {
+            std::error_code error;
+            fs::remove_all(plant.link, error);
+            fs::create_symlink(plant.target, plant.link, error);
+            return error ? 1 : 0;
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_FALSE(store.WriteProfileIntNew(false, "ChangeTime", 30, nobodySid));
+        EXPECT_NE(store.GetProfileStringNew(false, "FaceName", "dflt", nobodySid), "stolen");
+        EXPECT_EQ(Outside(), before);
+        testing::RunAsNobody([&] {
+            fs::remove(plant.link);
+            fs::create_directories(key);
+            return 0;
+        });
+    }
+}
+
+TEST_F(FileRegistryAttackTest, LinksInAKeyOpenedToEveryoneGiveNothingAway)
+{
+    ASSERT_TRUE(store.WriteProfileIntNew(true, "ChangeTime", 15, ""));
+    fs::path key = KeyFolder(roots.localMachine);
+    fs::permissions(key, fs::perms(0777));
+    const OutsideState before = Outside();
+
+    for (const char* name : { FileRegistry::kLockFileName, FileRegistry::kValuesFileName }) {
+        SCOPED_TRACE(name);
+        int code = testing::RunAsNobody([&] {
+            std::error_code error;
+            fs::remove(key / name, error);
+            fs::create_symlink(outside / "made-by-root", key / name, error);
+            return error ? 1 : 0;
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_FALSE(store.WriteProfileIntNew(true, "ChangeTime", 30, ""));
+        EXPECT_FALSE(store.CanWriteCommonSettings());
+        EXPECT_EQ(Outside(), before) << "nothing created where the link points";
+        fs::remove(key / name);
+    }
+    EXPECT_TRUE(store.WriteProfileIntNew(true, "ChangeTime", 30, "")) << "a key without links works again";
+
+    // A folder on the key's path that is a link: the key is not reached through it.
+    fs::path vendor = roots.localMachine / "Software" / "Brenlow Software";
+    fs::rename(vendor, dir / "moved");
+    fs::create_directory_symlink(outside, vendor);
+    EXPECT_FALSE(store.WriteProfileIntNew(true, "ChangeTime", 30, ""));
+    EXPECT_EQ(Outside(), before);
 }
 
 } // namespace
