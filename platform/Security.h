@@ -51,11 +51,10 @@ public:
     // The access list of a key and of what holds its values.
     virtual RegError GetKeySecurity(RegRoot root, std::string_view path, AccessList& out) = 0;
     virtual RegError SetKeySecurity(RegRoot root, std::string_view path, const AccessList& list) = 0;
-    // Creates the key when it is missing (machine keys have no installer on every platform).
-    virtual RegError EnsureKey(RegRoot root, std::string_view path) = 0;
 
-    // Starts this program with administrator rights and these arguments, after the system has
-    // asked the user; an argument vector, never a shell. False when it could not be started.
+    // Runs this program with administrator rights and these arguments, after the system has
+    // asked the user; an argument vector, never a shell. Returns when the elevated copy has
+    // ended; false when it could not be started or the user or the system refused it.
     virtual bool StartElevated(const std::vector<std::string>& arguments) = 0;
 };
 

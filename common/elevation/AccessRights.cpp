@@ -51,11 +51,10 @@ int AddAccessRights(platform::Security& security, std::string_view keyName, std:
     platform::AccessList old;
     if (!sid) {
         TRACE("LookupAccountName() failed. Error %d", 1332);
-    } else if (platform::RegError error = security.EnsureKey(platform::RegRoot::LocalMachine, key); error != platform::RegError::Success) {
+    } else if (platform::RegError error = security.GetKeySecurity(platform::RegRoot::LocalMachine, key, old);
+               error != platform::RegError::Success) {
+        // A missing key is not made here: nothing is created, let alone opened to everyone.
         TRACE("RegOpenKeyEx FAILED ABORTING");
-    } else if (error = security.GetKeySecurity(platform::RegRoot::LocalMachine, key, old); error != platform::RegError::Success) {
-        TRACE("RegOpenKeyEx Opened");
-        TRACE("GetFileSecurity() failed. Error %d", int(error));
     } else {
         TRACE("RegOpenKeyEx Opened");
         TRACE("RegGetKeySecurity returns length = %zu", old.entries.size());

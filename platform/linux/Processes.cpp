@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/close_range.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +48,45 @@ struct Report {
     int64_t value;
 };
 
+// In the child before exec: the standard streams on /dev/null (the standard error kept when
+// asked), every other descriptor closed at exec, no signal blocked.
+void PrepareChildStreams(bool keepStandardError)
+{
+    int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+        ::dup2(devNull, 0);
+        ::dup2(devNull, 1);
+        if (!keepStandardError)
+            ::dup2(devNull, 2);
+        if (devNull > 2)
+            ::close(devNull);
+    }
+    if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+        long last = ::sysconf(_SC_OPEN_MAX);
+        for (int fd = 3; fd < (last > 0 ? last : 1024); ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+bool IsThisProgram(const std::string& program)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(program, error);
+    return !error && resolved.string() == CurrentExecutablePath();
+}
+
+std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    return args;
+}
+
 } // namespace
 
 StartResult StartDetached(const std::vector<std::string>& argv)
@@ -60,10 +101,8 @@ StartResult StartDetached(const std::vector<std::string>& argv)
         result.error = ENOENT;
         return result;
     }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ArgumentPointers(argv);
+    bool keepStandardError = IsThisProgram(program);
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -89,14 +128,7 @@ StartResult StartDetached(const std::vector<std::string>& argv)
             WriteAll(pipeFds[1], &report, sizeof report);
             ::_exit(0);
         }
-        int devNull = ::open("/dev/null", O_RDWR);
-        if (devNull >= 0) {
-            ::dup2(devNull, 0);
-            ::dup2(devNull, 1); // standard error stays: a started copy of the program traces there
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        PrepareChildStreams(keepStandardError);
         ::execv(program.c_str(), args.data());
         Report report { 'E', int64_t(errno) };
         WriteAll(pipeFds[1], &report, sizeof report);
@@ -117,6 +149,59 @@ StartResult StartDetached(const std::vector<std::string>& argv)
         }
     }
     ::close(pipeFds[0]);
+    return result;
+}
+
+RunResult RunAndWait(const std::vector<std::string>& argv)
+{
+    RunResult result;
+    std::string program = argv.empty() ? std::string() : FindOnSearchPath(argv[0]);
+    if (program.empty()) {
+        result.error = argv.empty() || argv[0].empty() ? EINVAL : ENOENT;
+        return result;
+    }
+    std::vector<char*> args = ArgumentPointers(argv);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        result.error = errno;
+        return result;
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        result.error = errno;
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return result;
+    }
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        PrepareChildStreams(false);
+        ::execv(program.c_str(), args.data());
+        int error = errno;
+        WriteAll(pipeFds[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = ::read(pipeFds[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    ::close(pipeFds[0]);
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            result.error = errno;
+            return result;
+        }
+    }
+    if (got == ssize_t(sizeof execError)) {
+        result.error = execError;
+        return result;
+    }
+    result.started = true;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

@@ -2,12 +2,13 @@
 
 #include "platform/Processes.h"
 #include "platform/linux/FileRegistry.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <acl/libacl.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
+#include <fcntl.h>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
@@ -16,8 +17,6 @@
 #include <unistd.h>
 
 namespace qor::platform {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -218,30 +217,20 @@ public:
         return uid && !UserName(uid_t(*uid)).empty();
     }
 
-    RegError EnsureKey(RegRoot root, std::string_view path) override
-    {
-        std::optional<fs::path> folder = Folder(root, path);
-        if (!folder)
-            return RegError::FileNotFound;
-        std::error_code error;
-        fs::create_directories(*folder, error);
-        if (error)
-            return ErrorOf(error.value());
-        return fs::is_directory(*folder, error) ? RegError::Success : RegError::FileNotFound;
-    }
-
     RegError GetKeySecurity(RegRoot root, std::string_view path, AccessList& out) override
     {
-        std::optional<fs::path> folder = Folder(root, path);
+        FileRegistry::KeyFolder folder = OpenFolder(root, path);
         struct stat info;
-        if (!folder || ::stat(folder->c_str(), &info) != 0)
-            return RegError::FileNotFound;
-        Acl access(acl_get_file(folder->c_str(), ACL_TYPE_ACCESS));
+        if (!folder.fd)
+            return folder.error;
+        if (::fstat(folder.fd.get(), &info) != 0)
+            return ErrorOf(errno);
+        Acl access(acl_get_fd(folder.fd.get()));
         if (!access)
             return ErrorOf(errno);
         out = AccessList {};
         ReadAcl(access.get(), 0, info, out.entries);
-        Acl inherited(acl_get_file(folder->c_str(), ACL_TYPE_DEFAULT));
+        Acl inherited(acl_get_file(DescriptorPath(folder.fd.get()).c_str(), ACL_TYPE_DEFAULT));
         if (inherited)
             ReadAcl(inherited.get(), kInheritableFlags, info, out.entries);
         return RegError::Success;
@@ -249,10 +238,12 @@ public:
 
     RegError SetKeySecurity(RegRoot root, std::string_view path, const AccessList& list) override
     {
-        std::optional<fs::path> folder = Folder(root, path);
+        FileRegistry::KeyFolder folder = OpenFolder(root, path);
         struct stat info;
-        if (!folder || ::stat(folder->c_str(), &info) != 0)
-            return RegError::FileNotFound;
+        if (!folder.fd)
+            return folder.error;
+        if (::fstat(folder.fd.get(), &info) != 0)
+            return ErrorOf(errno);
         std::vector<const AccessEntry*> own, inheritable;
         for (const AccessEntry& entry : list.entries) {
             if (entry.flags & AccessEntry::kInheritOnly)
@@ -263,22 +254,24 @@ public:
         Acl access;
         if (!BuildAcl(own, info, true, access))
             return RegError::InvalidData;
-        if (acl_set_file(folder->c_str(), ACL_TYPE_ACCESS, access.get()) != 0)
+        if (acl_set_fd(folder.fd.get(), access.get()) != 0)
             return ErrorOf(errno);
         if (!inheritable.empty()) {
+            // Default lists are set by name only: the name of the folder already opened.
             Acl defaults;
-            if (!BuildAcl(inheritable, info, true, defaults) || acl_set_file(folder->c_str(), ACL_TYPE_DEFAULT, defaults.get()) != 0)
+            if (!BuildAcl(inheritable, info, true, defaults)
+                || acl_set_file(DescriptorPath(folder.fd.get()).c_str(), ACL_TYPE_DEFAULT, defaults.get()) != 0)
                 return RegError::InvalidData;
         }
         // The key's values live in files of its folder: they follow the key's list. The registry
-        // keeps a values file's permissions across its atomic rewrites.
-        for (const char* name : { FileRegistry::kValuesFileName, ".lock" }) {
-            fs::path file = *folder / name;
+        // keeps a values file's permissions across its atomic rewrites. Links are left alone.
+        for (const char* name : { FileRegistry::kValuesFileName, FileRegistry::kLockFileName }) {
+            UniqueFd file(::openat(folder.fd.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat fileInfo;
-            if (::lstat(file.c_str(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode))
+            if (!file || ::fstat(file.get(), &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode))
                 continue;
             Acl fileAcl;
-            if (!BuildAcl(own, fileInfo, false, fileAcl) || acl_set_file(file.c_str(), ACL_TYPE_ACCESS, fileAcl.get()) != 0)
+            if (!BuildAcl(own, fileInfo, false, fileAcl) || acl_set_fd(file.get(), fileAcl.get()) != 0)
                 return ErrorOf(errno);
         }
         return RegError::Success;
@@ -289,17 +282,21 @@ public:
         std::string program = CurrentExecutablePath();
         if (program.empty())
             return false;
-        // pkexec clears the environment: the display and the registry's places go along as
-        // NAME=value arguments of env, each one argument, so nothing in them is ever parsed.
+        // pkexec clears the environment: the display goes along as NAME=value arguments of env,
+        // each one argument, so nothing in them is ever parsed. The registry's places do not:
+        // root opens the installed machine folder and the user's own hive, never a folder that
+        // the asking user names.
         std::vector<std::string> argv = { "pkexec", "env" };
-        for (const char* name : { "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "QORVANE_MACHINE_REGISTRY",
-                 "QORVANE_USERS_REGISTRY", "QORVANE_DATA_DIR" }) {
+        for (const char* name : { "DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR" }) {
             if (const char* value = std::getenv(name); value && *value)
                 argv.push_back(std::string(name) + "=" + value);
         }
         argv.push_back(program);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return StartDetached(argv).started;
+        // pkexec serves only a caller that is still alive, so the caller waits for its end. It
+        // answers 126 when the user dismissed the request and 127 when it was refused.
+        RunResult run = RunAndWait(argv);
+        return run.started && run.exitCode >= 0 && run.exitCode != 126 && run.exitCode != 127;
     }
 
 private:
@@ -313,26 +310,14 @@ private:
         return found->pw_name;
     }
 
-    static std::optional<fs::path> Folder(RegRoot root, std::string_view path)
+    static FileRegistry::KeyFolder OpenFolder(RegRoot root, std::string_view path)
     {
-        FileRegistry::Roots roots = FileRegistry::RootsFromEnvironment();
-        fs::path folder;
-        if (root == RegRoot::LocalMachine)
-            folder = roots.localMachine;
-        else if (root == RegRoot::CurrentUser)
-            folder = roots.currentUser;
-        else
-            return std::nullopt;
-        while (!path.empty()) {
-            size_t end = path.find('\\');
-            std::string_view part = path.substr(0, end);
-            if (part.empty() || part == "." || part == ".." || part.find('/') != std::string_view::npos)
-                return std::nullopt;
-            folder /= std::string(part);
-            path = end == std::string_view::npos ? std::string_view() : path.substr(end + 1);
-        }
-        return folder;
+        if (root == RegRoot::Users)
+            return {};
+        return FileRegistry(FileRegistry::RootsFromEnvironment()).OpenKeyFolder(root, path, false);
     }
+
+    static std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 };
 
 } // namespace

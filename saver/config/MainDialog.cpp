@@ -222,8 +222,13 @@ void CMainDialog::RunElevated(std::string_view pageName)
         SheetToSettings(m_context.m_settings);
         m_context.m_settings.SaveSettings(m_context.m_store);
     });
-    if (started)
+    if (started) {
         m_nEndResult = platform::IDCANCEL;
+        return;
+    }
+    m_context.m_dialogs.MessageBox(
+        "The configuration could not be started with administrator rights: the request was refused or failed.",
+        "Error", platform::MessageIcon::Error);
 }
 
 void CMainDialog::BlockedPageAccepted()

@@ -190,10 +190,14 @@ TEST_F(MainDialogTest, RightsFormWinsAndOffersElevation)
     EXPECT_EQ(services.elevatedPages, std::vector<std::string> { "Page1" });
     EXPECT_EQ(dialog.EndResult(), 0) << "a declined elevation leaves the sheet open";
     EXPECT_GT(registry.writes(), 0) << "the settings are saved before asking";
+    ASSERT_EQ(dialogs.messages.size(), 1u) << "the user learns that nothing was elevated";
+    EXPECT_EQ(dialogs.messages[0].title, "Error");
+    EXPECT_EQ(dialogs.messages[0].icon, platform::MessageIcon::Error);
 
     services.elevationSucceeds = true;
     blocked.Controls().UserClick(1195);
     EXPECT_EQ(dialog.EndResult(), platform::IDCANCEL);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(MainDialogTest, BlockedWithoutLockedDialogWritesBackWhatWasLoaded)

@@ -86,5 +86,13 @@ TEST(AccessRightsTest, FailuresChangeNothingAndReturnZero)
     EXPECT_EQ(AddAccessRights(refused, "any key", "Everyone", Security::kGenericAll, false), 0);
 }
 
+TEST(AccessRightsTest, AMissingKeyIsNeitherMadeNorOpened)
+{
+    testing::FakeSecurity security;
+    EXPECT_EQ(ChangeRegistryPermissions(security), 0);
+    EXPECT_EQ(security.writes, 0);
+    EXPECT_TRUE(security.lists.empty());
+}
+
 } // namespace
 } // namespace qor

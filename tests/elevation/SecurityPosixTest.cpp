@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,14 @@ protected:
     {
         return machine / "Software" / "Brenlow Software" / "Qorvane" / "Qorvane Screen Saver";
     }
+
+    bool CreateMachineKey()
+    {
+        platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
+        return registry.CreateKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey).key != nullptr;
+    }
+
+    fs::perms Permissions(const fs::path& path) const { return fs::symlink_status(path).permissions(); }
 
     // Writes a value to the machine key as the user "nobody"; 0 on success.
     int NobodyWrites()
@@ -99,7 +108,7 @@ TEST_F(SecurityPosixTest, OpenedKeyLetsEveryUserWriteTheCommonSettings)
 
 TEST_F(SecurityPosixTest, NamedEntriesSurviveTheChange)
 {
-    ASSERT_EQ(security->EnsureKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey), platform::RegError::Success);
+    ASSERT_TRUE(CreateMachineKey());
     struct passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     std::string nobodySid = "S-1-22-1-" + std::to_string(nobody->pw_uid);
@@ -117,7 +126,7 @@ TEST_F(SecurityPosixTest, NamedEntriesSurviveTheChange)
 
 TEST_F(SecurityPosixTest, WithoutRootTheChangeFailsAndChangesNothing)
 {
-    ASSERT_EQ(security->EnsureKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey), platform::RegError::Success);
+    ASSERT_TRUE(CreateMachineKey());
     fs::permissions(KeyFolder(), fs::perms(0755));
     int result = testing::RunAsNobody([] {
         auto unprivileged = platform::CreateSystemSecurity();
@@ -131,6 +140,7 @@ TEST_F(SecurityPosixTest, WithoutRootTheChangeFailsAndChangesNothing)
 
 TEST_F(SecurityPosixTest, QORElevOpensTheKeyAndReportsNothing)
 {
+    ASSERT_TRUE(CreateMachineKey());
     testing::ProcessOptions options;
     options.setEnv["QORVANE_MACHINE_REGISTRY"] = machine.string();
     testing::ProcessResult run = testing::RunProcess({ QORELEV_PATH }, options);
@@ -143,6 +153,108 @@ TEST_F(SecurityPosixTest, QORElevOpensTheKeyAndReportsNothing)
     platform::AccessList list;
     security->GetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, list);
     EXPECT_EQ(std::count_if(list.entries.begin(), list.entries.end(), [](const platform::AccessEntry& e) { return e.sid == "S-1-1-0"; }), 1);
+}
+
+TEST_F(SecurityPosixTest, QORElevMakesNoMissingKeyAndOpensNothing)
+{
+    testing::ProcessOptions options;
+    options.setEnv["QORVANE_MACHINE_REGISTRY"] = machine.string();
+    testing::ProcessResult run = testing::RunProcess({ QORELEV_PATH }, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(fs::exists(machine / "Software")) << "the key is not created";
+    EXPECT_EQ(Permissions(machine) & fs::perms::others_write, fs::perms::none);
+    EXPECT_EQ(ChangeRegistryPermissions(*security), 0);
+    EXPECT_FALSE(fs::exists(machine / "Software"));
+}
+
+// A key folder, or a file in it, that is a link somewhere else: neither the link's target nor
+// anything else outside the hive is opened to everyone.
+TEST_F(SecurityPosixTest, QORElevFollowsNoLink)
+{
+    fs::path outside = dir / "outside";
+    fs::create_directories(outside);
+    fs::permissions(outside, fs::perms(0700));
+    std::ofstream(outside / "secret") << "root's";
+    fs::permissions(outside / "secret", fs::perms(0600));
+
+    fs::create_directories(KeyFolder().parent_path());
+    fs::create_directory_symlink(outside, KeyFolder());
+    testing::ProcessOptions options;
+    options.setEnv["QORVANE_MACHINE_REGISTRY"] = machine.string();
+    EXPECT_EQ(testing::RunProcess({ QORELEV_PATH }, options).exitCode, 0);
+    EXPECT_EQ(ChangeRegistryPermissions(*security), 0);
+    EXPECT_EQ(Permissions(outside), fs::perms(0700)) << "the linked folder is not opened";
+
+    fs::remove(KeyFolder());
+    ASSERT_TRUE(CreateMachineKey());
+    fs::create_symlink(outside / "secret", KeyFolder() / platform::FileRegistry::kLockFileName);
+    fs::create_symlink(outside / "secret", KeyFolder() / platform::FileRegistry::kValuesFileName);
+    EXPECT_EQ(ChangeRegistryPermissions(*security), 1) << "the key itself is opened";
+    EXPECT_EQ(Permissions(outside / "secret"), fs::perms(0600)) << "linked files are left alone";
+    EXPECT_EQ(testing::RunAsNobody([&] { return ::access((outside / "secret").c_str(), R_OK) == 0 ? 1 : 0; }), 0);
+}
+
+// Elevation through a stand-in for pkexec on the search path that records what it was given.
+class ElevatedStartTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        record = dir / "record";
+        path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (dir.path().string() + ":" + path).c_str(), 1);
+        ::setenv("QOR_EXPECTED_PARENT", std::to_string(::getpid()).c_str(), 1);
+        ::setenv("QORVANE_MACHINE_REGISTRY", (dir / "chosen-by-the-user").c_str(), 1);
+        ::setenv("QORVANE_USERS_REGISTRY", (dir / "chosen-by-the-user").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", path.c_str(), 1);
+        ::unsetenv("QOR_EXPECTED_PARENT");
+        ::unsetenv("QORVANE_MACHINE_REGISTRY");
+        ::unsetenv("QORVANE_USERS_REGISTRY");
+    }
+
+    void StandIn(const std::string& body)
+    {
+        fs::path program = dir / "pkexec";
+        std::ofstream(program) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(program, fs::perms(0755));
+    }
+
+    std::string Recorded() const
+    {
+        std::ifstream in(record);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    testing::TempDir dir;
+    fs::path record;
+    std::string path;
+};
+
+TEST_F(ElevatedStartTest, PkexecSeesALivingParentAndNoRegistryPlaceOfTheUser)
+{
+    // pkexec's own rule: a caller whose parent has gone is refused.
+    StandIn("[ \"$PPID\" = \"$QOR_EXPECTED_PARENT\" ] || { echo 'Refusing to render service to dead parents.' >&2; exit 127; }\n"
+            "printf '%s\\n' \"$@\" > '" + record.string() + "'");
+    auto security = platform::CreateSystemSecurity();
+    EXPECT_TRUE(security->StartElevated({ "/e", "HOST\\ann", "S-1-22-1-1000", "Page3" }));
+    std::string recorded = Recorded();
+    EXPECT_TRUE(recorded.starts_with("env\n")) << recorded;
+    EXPECT_TRUE(recorded.ends_with("\n/e\nHOST\\ann\nS-1-22-1-1000\nPage3\n")) << recorded;
+    EXPECT_EQ(recorded.find("QORVANE_"), std::string::npos) << "root opens no folder the user names";
+}
+
+TEST_F(ElevatedStartTest, RefusedOrFailedElevationIsReported)
+{
+    auto security = platform::CreateSystemSecurity();
+    for (int code : { 126, 127 }) {
+        StandIn("exit " + std::to_string(code));
+        EXPECT_FALSE(security->StartElevated({ "/e", "u", "S-1-22-1-1000", "Page1" })) << code;
+    }
+    fs::remove(dir / "pkexec");
+    ::setenv("PATH", dir.path().c_str(), 1);
+    EXPECT_FALSE(security->StartElevated({ "/e", "u", "S-1-22-1-1000", "Page1" })) << "no pkexec at all";
 }
 
 } // namespace

@@ -22,6 +22,8 @@ public:
     bool IsExistingUserSid(std::string_view sid) override { return existingUsers.count(std::string(sid)) > 0; }
     platform::RegError GetKeySecurity(platform::RegRoot, std::string_view path, platform::AccessList& out) override
     {
+        if (refuseOpen)
+            return platform::RegError::AccessDenied;
         auto found = lists.find(std::string(path));
         if (found == lists.end())
             return platform::RegError::FileNotFound;
@@ -34,13 +36,6 @@ public:
             return platform::RegError::AccessDenied;
         lists[std::string(path)] = list;
         ++writes;
-        return platform::RegError::Success;
-    }
-    platform::RegError EnsureKey(platform::RegRoot, std::string_view path) override
-    {
-        if (refuseOpen)
-            return platform::RegError::AccessDenied;
-        lists.try_emplace(std::string(path), platform::AccessList {});
         return platform::RegError::Success;
     }
 
