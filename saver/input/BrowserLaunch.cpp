@@ -1,11 +1,30 @@
 #include "saver/input/BrowserLaunch.h"
 
+#include "platform/ProgramFiles.h"
 #include "saver/app/DebugLog.h"
 
 namespace qor {
 
 namespace {
+
 constexpr std::string_view kAddressField = "%u";
+
+// The handler's command, found the way GetBrowserPath reports it.
+std::vector<std::string> BrowserCommand(const BrowserLauncher& launcher)
+{
+    DebugLog("Inside GetBrowserPath");
+    return launcher.handlerCommand ? launcher.handlerCommand() : std::vector<std::string>();
+}
+
+} // namespace
+
+std::optional<std::string> BrowserAddress(const std::string& location)
+{
+    if (location.starts_with("-"))
+        return std::nullopt;
+    if (location.starts_with("/"))
+        return platform::FileUrlFromPath(location);
+    return location;
 }
 
 std::vector<std::string> BrowserCommandLine(const std::vector<std::string>& handlerCommand, const std::string& address)
@@ -31,17 +50,22 @@ std::vector<std::string> BrowserCommandLine(const std::vector<std::string>& hand
 
 std::string GetBrowserPath(const BrowserLauncher& launcher)
 {
-    DebugLog("Inside GetBrowserPath");
-    std::vector<std::string> command = launcher.handlerCommand ? launcher.handlerCommand() : std::vector<std::string>();
+    std::vector<std::string> command = BrowserCommand(launcher);
     return command.empty() ? std::string() : command.front();
 }
 
 int LaunchWMIBrowser(const std::string& address, const BrowserLauncher& launcher)
 {
     DebugLog("LaunchWMIBrowser strURL -> %s", address.c_str());
-    std::vector<std::string> command = launcher.handlerCommand ? launcher.handlerCommand() : std::vector<std::string>();
+    std::vector<std::string> command = BrowserCommand(launcher);
     DebugLog("\tGetBrowserPath = %s", command.empty() ? "" : command.front().c_str());
-    std::vector<std::string> argv = BrowserCommandLine(command, address);
+    // Lists arrive by remote update: the location is untrusted and never becomes an option.
+    std::optional<std::string> safe = BrowserAddress(address);
+    if (!safe) {
+        DebugLog("\tthe address is not opened: it would be taken for an option");
+        return 0;
+    }
+    std::vector<std::string> argv = BrowserCommandLine(command, *safe);
     if (argv.empty() || !launcher.start)
         return 0;
     platform::StartResult started = launcher.start(argv);

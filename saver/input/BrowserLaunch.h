@@ -3,6 +3,7 @@
 #include "platform/Processes.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ struct BrowserLauncher {
     std::function<std::vector<std::string>()> handlerCommand;
     std::function<platform::StartResult(const std::vector<std::string>&)> start;
 };
+
+// What the browser is given for a display-list location: a file path becomes a file:// address;
+// a location that begins with "-" is refused (nothing), since a browser would read it as an option.
+std::optional<std::string> BrowserAddress(const std::string& location);
 
 // The handler's argument vector with the address in the place the handler's command gives it,
 // always as one argument of its own. Empty when there is no handler.
