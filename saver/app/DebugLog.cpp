@@ -1,6 +1,7 @@
 #include "saver/app/DebugLog.h"
 
 #include "platform/DebugOutput.h"
+#include "saver/app/TraceRedaction.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -35,7 +36,8 @@ void DebugLog(const char* format, ...)
     }
     va_end(retry);
 
-    platform::WriteDebugOutput(line);
+    // Every traced text passes here, downloaded ones included: no password leaves by the trace.
+    platform::WriteDebugOutput(RedactSecrets(line));
 }
 
 } // namespace qor

@@ -1,5 +1,7 @@
 #include "saver/remote/DownloadWorker.h"
 
+#include "platform/PercentEncoding.h"
+#include "saver/app/TraceRedaction.h"
 #include "saver/remote/DownloadProcessState.h"
 
 #include <algorithm>
@@ -207,10 +209,11 @@ std::optional<CDownloadWorker::Address> CDownloadWorker::SplitAddress(std::strin
         parts.path = rest.substr(slash);
     if (host.find(':') != std::string_view::npos && host.find('@') != std::string_view::npos) {
         size_t colon = host.find(':');
-        parts.userName = host.substr(0, colon);
+        // A "@", ":" or "/" in the credentials is written percent-encoded in the address.
+        parts.userName = platform::PercentDecoded(host.substr(0, colon));
         std::string_view remainder = host.substr(colon + 1);
         size_t at = remainder.find('@');
-        parts.password = remainder.substr(0, at);
+        parts.password = platform::PercentDecoded(remainder.substr(0, at));
         host = at == std::string_view::npos ? std::string_view() : remainder.substr(at + 1);
     }
     parts.host = host;
@@ -222,14 +225,7 @@ std::optional<CDownloadWorker::Address> CDownloadWorker::SplitAddress(std::strin
 
 std::string CDownloadWorker::RedactAddress(std::string_view address)
 {
-    size_t schemeEnd = address.find("://");
-    size_t authority = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
-    size_t slash = address.find('/', authority);
-    std::string_view host = address.substr(authority, slash == std::string_view::npos ? slash : slash - authority);
-    size_t at = host.rfind('@');
-    if (at == std::string_view::npos)
-        return std::string(address);
-    return std::string(address.substr(0, authority)) + "***" + std::string(address.substr(authority + at));
+    return RedactSecrets(address);
 }
 
 int CDownloadWorker::StartDownload(std::string_view address, std::string_view referrer)

@@ -401,6 +401,24 @@ TEST_F(RemoteUpdaterTest, CredentialsReachNeitherTheTraceNorTheResult)
     EXPECT_EQ(transport->Requests().back().password, "s3cret");
 }
 
+// Downloaded texts are traced whole by the completion line: a configuration file carries an
+// address with credentials and the stored configuration password.
+TEST_F(RemoteUpdaterTest, NoPasswordReachesTheTrace)
+{
+    Serve(ServedText("QOR-CFG-400-START|RemoteUpdateURL|http://joe:pa/ss@cfg.example.test/c.txt|SetPassword|"
+                     "0123456789ABCDEF|QOR-CFG-400-END|1|"));
+    record.m_strRemoteUpdateURL = "http://joe:p%2Fa%40ss@updates.example.test/qorvane.txt";
+    ::testing::internal::CaptureStderr();
+    Tick();
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(trace, HasSubstr("OnTXTReadFileCompleted"));
+    for (const char* secret : { "pa/ss", "0123456789ABCDEF", "p%2Fa%40ss", "joe:" })
+        EXPECT_THAT(trace, Not(HasSubstr(secret))) << secret;
+    ASSERT_FALSE(transport->Requests().empty());
+    EXPECT_EQ(transport->Requests().back().userName, "joe");
+    EXPECT_EQ(transport->Requests().back().password, "p/a@ss") << "credentials are decoded before logging in";
+}
+
 TEST_F(RemoteUpdaterTest, NextUpdateTextIsOverdueOrTheTimeOfTheNextUpdate)
 {
     EXPECT_EQ(NextUpdateText(record, store, 0, 1), "Update overdue");
