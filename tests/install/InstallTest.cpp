@@ -124,32 +124,70 @@ TEST_F(InstallTest, DesktopEntryDescriptionAndManualPagesAreWellFormed)
     }
 }
 
-TEST(DebianPackageTest, PackageInstallsIntoARootWhereItsProgramsWork)
-{
-    testing::TempDir work;
-    testing::ProcessOptions options = WithHome(work.path());
-    testing::ProcessResult pack = testing::RunProcess({ CPACK_COMMAND, "-G", "DEB", "--config",
-        std::string(QORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", (work / "out").string() }, options);
-    ASSERT_EQ(pack.exitCode, 0) << pack.out << pack.err;
-
-    fs::path deb;
-    for (const fs::directory_entry& entry : fs::directory_iterator(work / "out")) {
-        if (entry.path().extension() == ".deb")
-            deb = entry.path();
+// The package is built once for its tests.
+class DebianPackageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        work = new testing::TempDir;
+        testing::ProcessOptions options = WithHome(work->path());
+        testing::ProcessResult pack = testing::RunProcess({ CPACK_COMMAND, "-G", "DEB", "--config",
+            std::string(QORVANE_BUILD_DIR) + "/CPackConfig.cmake", "-B", (*work / "out").string() }, options);
+        packOutput = pack.out + pack.err;
+        for (const fs::directory_entry& entry : fs::directory_iterator(*work / "out")) {
+            if (pack.exitCode == 0 && entry.path().extension() == ".deb")
+                deb = entry.path();
+        }
     }
-    ASSERT_FALSE(deb.empty());
+    static void TearDownTestSuite()
+    {
+        delete work;
+        work = nullptr;
+    }
+    void SetUp() override { ASSERT_FALSE(deb.empty()) << packOutput; }
 
+    static inline testing::TempDir* work = nullptr;
+    static inline fs::path deb;
+    static inline std::string packOutput;
+};
+
+TEST_F(DebianPackageTest, PackageInstallsIntoARootWhereItsProgramsWork)
+{
     testing::ProcessResult fields = testing::RunProcess({ "dpkg-deb", "-f", deb.string(), "Package", "Depends", "Architecture" });
     EXPECT_EQ(fields.exitCode, 0);
     EXPECT_NE(fields.out.find("Package: qorvane"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Depends: "), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
 
-    fs::path root = work / "root";
+    fs::path root = *work / "root";
     ASSERT_EQ(testing::RunProcess({ "dpkg-deb", "-x", deb.string(), root.string() }).exitCode, 0);
     for (const char* file : kInstalledFiles)
         EXPECT_TRUE(fs::is_regular_file(root / "usr" / file)) << file;
     ExpectInstalledProgramsWork(root / "usr");
+}
+
+// The machine's settings folder may be open to every user: purging takes it away, removing
+// keeps the settings, as Debian packages do. The script runs against a root of its own.
+TEST_F(DebianPackageTest, PurgeRemovesTheMachineSettingsAndRemoveKeepsThem)
+{
+    fs::path control = *work / "control";
+    ASSERT_EQ(testing::RunProcess({ "dpkg-deb", "-e", deb.string(), control.string() }).exitCode, 0);
+    ASSERT_TRUE(fs::is_regular_file(control / "postrm"));
+    EXPECT_NE(fs::status(control / "postrm").permissions() & fs::perms::owner_exec, fs::perms::none);
+
+    fs::path root = *work / "dpkg-root";
+    fs::path values = root / "var/lib/qorvane/registry/Software/values.reg";
+    fs::create_directories(values.parent_path());
+    std::ofstream(values) << "kept";
+    fs::create_directories(root / "var/lib/other");
+    testing::ProcessOptions options;
+    options.setEnv["DPKG_ROOT"] = root.string();
+
+    EXPECT_EQ(testing::RunProcess({ (control / "postrm").string(), "remove" }, options).exitCode, 0);
+    EXPECT_TRUE(fs::exists(values));
+    EXPECT_EQ(testing::RunProcess({ (control / "postrm").string(), "purge" }, options).exitCode, 0);
+    EXPECT_FALSE(fs::exists(root / "var/lib/qorvane"));
+    EXPECT_TRUE(fs::exists(root / "var/lib/other"));
 }
 
 } // namespace
