@@ -1,5 +1,7 @@
 #include "platform/PercentEncoding.h"
 
+#include <charconv>
+
 namespace qor::platform {
 
 void AppendPercentEncodedPath(std::string& url, std::string_view path)
@@ -20,20 +22,13 @@ void AppendPercentEncodedPath(std::string& url, std::string_view path)
 
 std::string PercentDecoded(std::string_view text)
 {
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string decoded;
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
-            decoded.push_back(char(digit(text[i + 1]) * 16 + digit(text[i + 2])));
+        unsigned byte = 0;
+        const char* digits = text.data() + i + 1;
+        if (text[i] == '%' && i + 2 < text.size() && std::from_chars(digits, digits + 2, byte, 16).ptr == digits + 2) {
+            decoded.push_back(char(byte));
             i += 2;
         } else {
             decoded.push_back(text[i]);

@@ -78,6 +78,47 @@ bool IsThisProgram(const std::string& program)
     return !error && resolved.string() == CurrentExecutablePath();
 }
 
+// The program an argument vector names, found on the search path; empty with `error` set when
+// there is none.
+std::string ResolveProgram(const std::vector<std::string>& argv, int& error)
+{
+    if (argv.empty() || argv[0].empty()) {
+        error = EINVAL;
+        return {};
+    }
+    std::string program = FindOnSearchPath(argv[0]);
+    if (program.empty())
+        error = ENOENT;
+    return program;
+}
+
+// Forks with a pipe from the child to this process. The child alone keeps the write end,
+// close-on-exec, to report why its exec failed; this process keeps the read end. Returns the
+// child's id (0 in the child), or -1 with `error` set.
+pid_t ForkReporting(int& readEnd, int& writeEnd, int& error)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = errno;
+        return -1;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        error = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        writeEnd = fds[1];
+    } else {
+        ::close(fds[1]);
+        readEnd = fds[0];
+    }
+    return pid;
+}
+
 std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv)
 {
     std::vector<char*> args;
@@ -92,54 +133,37 @@ std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv)
 StartResult StartDetached(const std::vector<std::string>& argv)
 {
     StartResult result;
-    if (argv.empty() || argv[0].empty()) {
-        result.error = EINVAL;
+    std::string program = ResolveProgram(argv, result.error);
+    if (program.empty())
         return result;
-    }
-    std::string program = FindOnSearchPath(argv[0]);
-    if (program.empty()) {
-        result.error = ENOENT;
-        return result;
-    }
     std::vector<char*> args = ArgumentPointers(argv);
     bool keepStandardError = IsThisProgram(program);
 
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        result.error = errno;
-        return result;
-    }
-
     // Two forks: the middle process exits at once, so the started program is nobody's child to
     // reap and lives on in a session of its own after this process ends.
-    pid_t middle = ::fork();
-    if (middle < 0) {
-        result.error = errno;
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
+    int reports = -1, reportTo = -1;
+    pid_t middle = ForkReporting(reports, reportTo, result.error);
+    if (middle < 0)
         return result;
-    }
     if (middle == 0) {
-        ::close(pipeFds[0]);
         ::setsid();
         pid_t grandchild = ::fork();
         if (grandchild != 0) {
             Report report { grandchild > 0 ? 'P' : 'E', grandchild > 0 ? int64_t(grandchild) : int64_t(errno) };
-            WriteAll(pipeFds[1], &report, sizeof report);
+            WriteAll(reportTo, &report, sizeof report);
             ::_exit(0);
         }
         PrepareChildStreams(keepStandardError);
         ::execv(program.c_str(), args.data());
         Report report { 'E', int64_t(errno) };
-        WriteAll(pipeFds[1], &report, sizeof report);
+        WriteAll(reportTo, &report, sizeof report);
         ::_exit(127);
     }
 
-    ::close(pipeFds[1]);
     ::waitpid(middle, nullptr, 0);
     Report report {};
     // The pipe closes when exec succeeds (close-on-exec) or reports why it failed.
-    while (::read(pipeFds[0], &report, sizeof report) == ssize_t(sizeof report)) {
+    while (::read(reports, &report, sizeof report) == ssize_t(sizeof report)) {
         if (report.kind == 'P') {
             result.started = true;
             result.processId = report.value;
@@ -148,46 +172,34 @@ StartResult StartDetached(const std::vector<std::string>& argv)
             result.error = int(report.value);
         }
     }
-    ::close(pipeFds[0]);
+    ::close(reports);
     return result;
 }
 
 RunResult RunAndWait(const std::vector<std::string>& argv)
 {
     RunResult result;
-    std::string program = argv.empty() ? std::string() : FindOnSearchPath(argv[0]);
-    if (program.empty()) {
-        result.error = argv.empty() || argv[0].empty() ? EINVAL : ENOENT;
+    std::string program = ResolveProgram(argv, result.error);
+    if (program.empty())
         return result;
-    }
     std::vector<char*> args = ArgumentPointers(argv);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        result.error = errno;
+    int reports = -1, reportTo = -1;
+    pid_t child = ForkReporting(reports, reportTo, result.error);
+    if (child < 0)
         return result;
-    }
-    pid_t child = ::fork();
-    if (child < 0) {
-        result.error = errno;
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        return result;
-    }
     if (child == 0) {
-        ::close(pipeFds[0]);
         PrepareChildStreams(false);
         ::execv(program.c_str(), args.data());
         int error = errno;
-        WriteAll(pipeFds[1], &error, sizeof error);
+        WriteAll(reportTo, &error, sizeof error);
         ::_exit(127);
     }
-    ::close(pipeFds[1]);
     int execError = 0;
     ssize_t got;
     do {
-        got = ::read(pipeFds[0], &execError, sizeof execError);
+        got = ::read(reports, &execError, sizeof execError);
     } while (got < 0 && errno == EINTR);
-    ::close(pipeFds[0]);
+    ::close(reports);
 
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
