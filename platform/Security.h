@@ -52,9 +52,10 @@ public:
     virtual RegError GetKeySecurity(RegRoot root, std::string_view path, AccessList& out) = 0;
     virtual RegError SetKeySecurity(RegRoot root, std::string_view path, const AccessList& list) = 0;
 
-    // Runs this program with administrator rights and these arguments, after the system has
-    // asked the user; an argument vector, never a shell. Returns when the elevated copy has
-    // ended; false when it could not be started or the user or the system refused it.
+    // Starts this program with administrator rights and these arguments, after the system has
+    // asked the user; an argument vector, never a shell. False when it could not be started or
+    // the user or the system refused it. Where the elevation service serves only a living caller
+    // (pkexec), the call waits for the elevated copy to end.
     virtual bool StartElevated(const std::vector<std::string>& arguments) = 0;
 };
 
