@@ -146,7 +146,8 @@ int CDrawWnd::OnCreate()
     // A small window is a preview, unless its host says it shows a full display in miniature.
     m_bPreviewWnd = client.Height() < m_rcPrimary.Height() && m_window->ParentText() != kMiniSaverParent;
     if (m_bPreviewWnd) {
-        // Its area keeps the band's height off, but it shows no band and asks no download manager.
+        // A preview has no band: its page covers its whole window, and it asks no download manager.
+        m_rcArea = client;
         m_bShowMarquee = false;
         m_marquee.reset();
         m_link.reset();
@@ -241,6 +242,7 @@ bool CDrawWnd::GuardedNavigate(const std::string& location)
 void CDrawWnd::NavigateCurrent(bool noCache)
 {
     m_bRecoveredThisPage = false;
+    m_bShowingErrorPage = false;
     GuardedNavigate(MakeNoCacheLocation(CurrentLocation(), noCache));
 }
 
@@ -376,8 +378,12 @@ void CDrawWnd::OnBeforeNavigate2(const std::string& url)
         m_pBrowser->SetVisible(false);
 }
 
-void CDrawWnd::OnNavigateComplete2(const std::string&)
+void CDrawWnd::OnNavigateComplete2(const std::string& url)
 {
+    // A page shows as it arrives; only an image waits to be fitted. Whatever an earlier image
+    // navigation hid must not stay hidden behind the pages that follow it.
+    if (!IsImageLocation(url) && m_pBrowser)
+        m_pBrowser->SetVisible(true);
     const int32_t rsCount = m_context.settings.m_nRSCount;
     ++m_nNavigateCount;
     DebugLog("CDrawWnd::OnNavigateComplete2Explorer1 Navigate Count = %i of %i", int(m_nNavigateCount), rsCount);
@@ -410,13 +416,18 @@ void CDrawWnd::OnDocumentComplete(const std::string& url)
 
 void CDrawWnd::OnNavigateError(const std::string& url, int)
 {
-    const CSettingsRecord& settings = m_context.settings;
-    if (!settings.m_bDispCustErrorMsg || settings.m_strErrorPageLocation.empty() || !m_pBrowser)
+    if (!m_pBrowser)
         return;
-    // An error page that cannot be shown itself would be asked for again and again.
-    if (url == settings.m_strErrorPageLocation)
-        return;
+    // A failed image is never fitted: the error page, ours or the browser's own, shows instead.
     m_pBrowser->SetVisible(true);
+    const CSettingsRecord& settings = m_context.settings;
+    if (!settings.m_bDispCustErrorMsg || settings.m_strErrorPageLocation.empty())
+        return;
+    // An error page that cannot be shown itself would be asked for again and again. The browser
+    // names it in its own form (a file address for a path), so the state tells, not the address.
+    if (m_bShowingErrorPage || url == settings.m_strErrorPageLocation)
+        return;
+    m_bShowingErrorPage = true;
     ResetScrollInfo();
     GuardedNavigate(settings.m_strErrorPageLocation);
 }

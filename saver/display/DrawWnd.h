@@ -175,6 +175,8 @@ private:
     // The page process died and the entry on show was loaded again; once per page, so a page
     // that kills its renderer every time cannot keep the display reloading.
     bool m_bRecoveredThisPage = false;
+    // The entry on show failed and the custom error page was asked for in its place.
+    bool m_bShowingErrorPage = false;
     platform::PixelRect m_rcPrimary;
     platform::PixelRect m_rcArea;
     platform::PixelRect m_rcScreen;

@@ -110,6 +110,9 @@ TEST_F(DrawWndMarqueeTest, NoBandWithoutTheTickerOrInAPreview)
     EXPECT_TRUE(preview.IsPreview());
     EXPECT_EQ(preview.Marquee(), nullptr);
     EXPECT_FALSE(windows.window->bandRect.has_value());
+    EXPECT_EQ(preview.Area(), windows.hostRect) << "a preview keeps no room for a band";
+    EXPECT_EQ(windows.browser->rect, windows.hostRect);
+    EXPECT_EQ(windows.window->inputArea, windows.hostRect);
     EXPECT_EQ(liveLinks, 0) << "a preview asks no download manager";
     loop.AdvanceMs(1000);
     EXPECT_EQ(windows.window->bandInvalidations, 0);

@@ -276,6 +276,45 @@ TEST_F(DrawWndTest, ImagesAreHiddenUntilFitted)
     EXPECT_FALSE(windows.browser->scripts.empty());
 }
 
+TEST_F(DrawWndTest, EveryNavigationEndsWithTheBrowserShown)
+{
+    using Step = void (*)(BrowserEvents&);
+    struct Case {
+        const char* name;
+        std::vector<Step> steps; // after an image navigation hid the browser
+    };
+    const Case cases[] = {
+        { "a page after an image that failed",
+            { [](BrowserEvents& e) { e.OnNavigateError("http://127.0.0.1/two.png", 404); },
+                [](BrowserEvents& e) { e.OnBeforeNavigate2("http://127.0.0.1/zero.html"); },
+                [](BrowserEvents& e) { e.OnNavigateComplete2("http://127.0.0.1/zero.html"); },
+                [](BrowserEvents& e) { e.OnDocumentComplete("http://127.0.0.1/zero.html"); } } },
+        { "a page while an image still loads",
+            { [](BrowserEvents& e) { e.OnBeforeNavigate2("http://127.0.0.1/zero.html"); },
+                [](BrowserEvents& e) { e.OnNavigateComplete2("http://127.0.0.1/zero.html"); } } },
+        { "the image failing, without an error page of ours",
+            { [](BrowserEvents& e) { e.OnNavigateComplete2("http://127.0.0.1/two.png"); },
+                [](BrowserEvents& e) { e.OnNavigateError("http://127.0.0.1/two.png", 404); } } },
+        { "the image failing before any content",
+            { [](BrowserEvents& e) { e.OnNavigateError("http://127.0.0.1/two.png", 0); } } },
+    };
+    for (const Case& c : cases) {
+        TestDrawWnd other(context);
+        ASSERT_TRUE(other.CreateFullScreen(windows));
+        windows.browserEvents->OnBeforeNavigate2("http://127.0.0.1/two.png");
+        ASSERT_FALSE(windows.browser->visible) << c.name;
+        for (Step step : c.steps)
+            step(*windows.browserEvents);
+        EXPECT_TRUE(windows.browser->visible) << c.name;
+    }
+    // An image's content arriving is not yet the fitted image.
+    TestDrawWnd other(context);
+    ASSERT_TRUE(other.CreateFullScreen(windows));
+    windows.browserEvents->OnBeforeNavigate2("http://127.0.0.1/two.png");
+    windows.browserEvents->OnNavigateComplete2("http://127.0.0.1/two.png");
+    EXPECT_FALSE(windows.browser->visible);
+}
+
 TEST_F(DrawWndTest, NavigationErrorsShowTheCustomErrorPageOnce)
 {
     SetText("ErrorPageLocation", "http://127.0.0.1/error.html");
@@ -286,6 +325,23 @@ TEST_F(DrawWndTest, NavigationErrorsShowTheCustomErrorPageOnce)
     EXPECT_TRUE(windows.browser->visible);
     // The error page failing in turn does not ask for itself again.
     windows.browserEvents->OnNavigateError("http://127.0.0.1/error.html", 0);
+    EXPECT_EQ(Navigations().size(), 2u);
+    // The next entry that fails has the error page again.
+    wnd->PostMessage(WM_TIMER, DisplayTimer::kNextEntry, 0);
+    loop.DeliverPosted();
+    windows.browserEvents->OnNavigateError("http://127.0.0.1/zero.html", 0);
+    EXPECT_EQ(Navigations().back(), "http://127.0.0.1/error.html");
+    EXPECT_EQ(Navigations().size(), 4u);
+}
+
+TEST_F(DrawWndTest, AnErrorPageNamedByAPathThatFailsIsNotAskedForAgain)
+{
+    SetText("ErrorPageLocation", "/srv/pages/missing error.html");
+    Create();
+    windows.browserEvents->OnNavigateError("http://127.0.0.1/zero.html", 0);
+    ASSERT_EQ(Navigations().back(), "/srv/pages/missing error.html");
+    // The browser reports the path as its file address.
+    windows.browserEvents->OnNavigateError("file:///srv/pages/missing%20error.html", 0);
     EXPECT_EQ(Navigations().size(), 2u);
 }
 
@@ -368,6 +424,9 @@ TEST_F(DrawWndTest, ASmallChildIsAPreviewUnlessItsHostShowsAMiniatureDisplay)
         ASSERT_TRUE(preview.Create(42));
         EXPECT_EQ(preview.IsPreview(), c.preview) << c.hostText;
         EXPECT_EQ(windows.window->cursorHidden, !c.preview);
+        if (c.preview) {
+            EXPECT_EQ(windows.browser->rect, c.host) << "a preview is full size";
+        }
     }
     CDrawWnd none(context);
     EXPECT_FALSE(none.Create(43));
