@@ -46,6 +46,9 @@ GtkDisplayWindow::GtkDisplayWindow(MessageTarget& target, uint64_t parentId)
 void GtkDisplayWindow::Build(GtkWindowType type)
 {
     m_window = gtk_window_new(type);
+    // GTK owns a top-level window and destroys it by itself when its X window dies with a foreign
+    // host: our own reference keeps the pointer valid until this object goes.
+    g_object_ref(m_window);
     gtk_widget_set_app_paintable(m_window, TRUE);
     gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
     gtk_widget_add_events(m_window,
@@ -65,6 +68,7 @@ void GtkDisplayWindow::Build(GtkWindowType type)
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     g_signal_connect(m_window, "map-event", G_CALLBACK(OnMap), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window, "destroy", G_CALLBACK(OnWidgetDestroyed), this);
     gtk_widget_realize(m_window);
     gdk_window_add_filter(gtk_widget_get_window(m_window), &GtkDisplayWindow::FilterWindowMessage, this);
 }
@@ -132,15 +136,16 @@ GtkDisplayWindow::~GtkDisplayWindow()
         gdk_window_remove_filter(m_parentWindow, &GtkDisplayWindow::FilterParent, this);
         g_object_unref(m_parentWindow);
     }
-    if (m_window) {
-        if (GdkWindow* window = gtk_widget_get_window(m_window))
-            gdk_window_remove_filter(window, &GtkDisplayWindow::FilterWindowMessage, this);
-        g_signal_handlers_disconnect_by_data(m_window, this);
-        if (m_input)
-            g_signal_handlers_disconnect_by_data(m_input, this);
-        m_band.reset(); // its paint calls into the display, which is going
+    if (!m_window)
+        return;
+    if (GdkWindow* window = gtk_widget_get_window(m_window))
+        gdk_window_remove_filter(window, &GtkDisplayWindow::FilterWindowMessage, this);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    m_band.reset(); // its paint calls into the display, which is going
+    // Widgets that GTK destroyed already (their children with them) are not destroyed again.
+    if (!m_widgetsGone)
         gtk_widget_destroy(m_window);
-    }
+    g_object_unref(m_window);
 }
 
 void GtkDisplayWindow::Deliver(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -366,6 +371,18 @@ gboolean GtkDisplayWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data)
         self->m_destroyed = true;
     }
     return TRUE; // the owner destroys the widget
+}
+
+void GtkDisplayWindow::OnWidgetDestroyed(GtkWidget*, gpointer data)
+{
+    // Only a host that went away destroys the window before its owner does. The display lets go
+    // of everything inside it now, while those widgets still stand.
+    auto* self = static_cast<GtkDisplayWindow*>(data);
+    self->m_widgetsGone = true;
+    if (!self->m_destroyed) {
+        self->Deliver(WM_DESTROY, 0, 0);
+        self->m_destroyed = true;
+    }
 }
 
 GdkFilterReturn GtkDisplayWindow::FilterWindowMessage(GdkXEvent* xevent, GdkEvent*, gpointer data)

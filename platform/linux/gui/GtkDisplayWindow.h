@@ -48,6 +48,7 @@ private:
     static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer self);
     static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+    static void OnWidgetDestroyed(GtkWidget*, gpointer self);
     static GdkFilterReturn FilterWindowMessage(GdkXEvent*, GdkEvent*, gpointer self);
     static GdkFilterReturn FilterParent(GdkXEvent*, GdkEvent*, gpointer self);
 
@@ -63,6 +64,7 @@ private:
     double m_back[3] = { 0, 0, 0 };
     bool m_cursorHidden = false;
     bool m_destroyed = false;
+    bool m_widgetsGone = false; // GTK destroyed the window with its host's X window
 };
 
 } // namespace qor::platform

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace qor::platform {
 
@@ -28,6 +29,8 @@ constexpr const char* kExternalScript = R"JS(
     } catch (e) { }
 })();
 )JS";
+
+constexpr std::string_view kBlankAddress = "about:blank";
 
 constexpr const char* kNoScrollBars = "html, body { scrollbar-width: none !important; }"
                                       "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }";
@@ -110,6 +113,7 @@ std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEv
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), self.get());
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), self.get());
     g_signal_connect(view, "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveChanged), self.get());
+    g_signal_connect(view, "destroy", G_CALLBACK(OnViewDestroyed), self.get());
     gtk_fixed_put(parent, view, 250, 50);
     gtk_widget_set_size_request(view, 600, 550);
     gtk_widget_show(view);
@@ -150,7 +154,7 @@ std::string WebKitBrowser::AddressForLocation(const std::string& location)
 bool WebKitBrowser::Navigate(const std::string& location)
 {
     // An empty list has no location: the page is blank, and the browser stays usable.
-    std::string address = location.empty() ? std::string("about:blank") : AddressForLocation(location);
+    std::string address = location.empty() ? std::string(kBlankAddress) : AddressForLocation(location);
     if (!m_view)
         return false;
     if (m_eventDepth > 0)
@@ -160,10 +164,21 @@ bool WebKitBrowser::Navigate(const std::string& location)
     return true;
 }
 
+void WebKitBrowser::OnViewDestroyed(GtkWidget* view, gpointer data)
+{
+    // The window around the view went first: the view is gone with it and is not touched again.
+    auto* self = static_cast<WebKitBrowser*>(data);
+    g_signal_handlers_disconnect_by_data(view, self);
+    g_cancellable_cancel(self->m_cancellable.get());
+    self->m_view = nullptr;
+}
+
 bool WebKitBrowser::Busy() const { return m_view && webkit_web_view_is_loading(WEBKIT_WEB_VIEW(m_view)); }
 
 void WebKitBrowser::SetRect(const PixelRect& rect)
 {
+    if (!m_view)
+        return;
     gtk_fixed_move(m_parent, m_view, rect.left, rect.top);
     gtk_widget_set_size_request(m_view, std::max(rect.Width(), 1), std::max(rect.Height(), 1));
 }
@@ -171,11 +186,17 @@ void WebKitBrowser::SetRect(const PixelRect& rect)
 void WebKitBrowser::SetVisible(bool visible)
 {
     // Hiding keeps the view's size, so a page measured while hidden measures as it will show.
-    gtk_widget_set_opacity(m_view, visible ? 1.0 : 0.0);
+    if (m_view)
+        gtk_widget_set_opacity(m_view, visible ? 1.0 : 0.0);
 }
 
 void WebKitBrowser::EvaluateNumbers(const std::string& script, NumbersCallback done)
 {
+    if (!m_view) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
     auto* pending = new PendingScript { std::move(done) };
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), script.c_str(), gssize(script.size()), nullptr,
         nullptr, m_cancellable.get(), &WebKitBrowser::OnScriptFinished, pending);
@@ -225,6 +246,7 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
     ++self->m_eventDepth;
     if (event == WEBKIT_LOAD_STARTED) {
         self->m_failed = false;
+        self->m_startedAddress = url;
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         self->m_events.OnNavigateComplete2(url);
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
@@ -233,6 +255,11 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
         if (status >= 400) {
             self->m_failed = true;
             self->m_events.OnNavigateError(url, int(status));
+        } else if (url == kBlankAddress && !self->m_startedAddress.empty() && self->m_startedAddress != kBlankAddress) {
+            // WebKit refuses some addresses (ports it never connects to) without any error: it
+            // shows a blank page in their place. That is a failed navigation like any other.
+            self->m_failed = true;
+            self->m_events.OnNavigateError(self->m_startedAddress, 0);
         }
     } else if (event == WEBKIT_LOAD_FINISHED && !self->m_failed) {
         self->m_events.OnDocumentComplete(url);

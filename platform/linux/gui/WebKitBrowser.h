@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <string>
 
 namespace qor::platform {
 
@@ -39,6 +40,7 @@ private:
     static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
     static void OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
     static void OnResponsiveChanged(WebKitWebView*, GParamSpec*, gpointer self);
+    static void OnViewDestroyed(GtkWidget*, gpointer self);
     static void OnScriptFinished(GObject* view, GAsyncResult* result, gpointer pending);
 
     GtkFixed* m_parent;
@@ -49,6 +51,7 @@ private:
     GtkWidget* m_sinkView = nullptr;
     GObjectPtr<GCancellable> m_cancellable;
     bool m_failed = false; // the current load failed: its end is no completed document
+    std::string m_startedAddress; // the address the current load asked for
     bool m_navigatedInEvent = false;
     int m_eventDepth = 0;
 };
