@@ -124,6 +124,7 @@ bool CSaverApp::StartSaver()
     window->SetOnDestroyed([&loop] { loop.Quit(); });
     if (!window->Create()) {
         DebugLog("The screen saver window could not be created");
+        m_nExitCode = kExitNoWindow;
         return false;
     }
     m_pMainWnd = std::move(window);
@@ -180,7 +181,7 @@ int CSaverApp::ExitInstance()
     m_pMainWnd.reset();
     if (m_settings.m_bEnableIPP && m_bSaverShown && m_services.lockOnExit)
         m_services.lockOnExit();
-    return 0;
+    return m_nExitCode;
 }
 
 } // namespace qor

@@ -29,6 +29,9 @@ public:
     static constexpr std::string_view kControlTitle = "Qorvane Screen Saver Control";
     static constexpr std::string_view kSaverTitle = "Qorvane SS";
     static constexpr std::string_view kSheetTitle = "Qorvane Screen Saver";
+    // The exit status of a screen saver start that could show no window (no display to open),
+    // so that whoever started it can tell; every other end is 0.
+    static constexpr int kExitNoWindow = 1;
 
     // The services a start uses. The optional ones belong to other parts of the program and are
     // left out where those are not present.
@@ -65,6 +68,7 @@ public:
 
     // True when a window was created and the loop is to run.
     bool InitInstance(const std::vector<std::string>& arguments);
+    // The program's exit status.
     int ExitInstance();
     void DoConfig(int startPage);
 
@@ -90,6 +94,7 @@ private:
     CDownloadProcessState m_downloadState; // one download at a time in the whole process
     std::unique_ptr<DisplayContext> m_context;
     std::unique_ptr<CDrawWnd> m_pMainWnd;
+    int m_nExitCode = 0;
 };
 
 } // namespace qor

@@ -96,6 +96,26 @@ TEST_F(SaverAppTest, SaverShowsFullScreenAndEndsTheLoopWhenClosed)
     EXPECT_EQ(App().ExitInstance(), 0);
 }
 
+TEST_F(SaverAppTest, ASaverThatCannotShowItsWindowEndsWithAFailure)
+{
+    windows.saverFails = true;
+    for (std::vector<std::string> args : { std::vector<std::string> { "/s" }, { "/f", "1" } }) {
+        app.reset();
+        EXPECT_FALSE(App().InitInstance(args)) << args[0];
+        EXPECT_FALSE(App().m_bSaverShown) << args[0];
+        EXPECT_NE(App().ExitInstance(), 0) << args[0];
+    }
+    // Ends that show nothing on purpose are no failure.
+    windows.saverFails = false;
+    windows.titles.insert("Qorvane SS");
+    app.reset();
+    EXPECT_FALSE(App().InitInstance({ "/s" }));
+    EXPECT_EQ(App().ExitInstance(), 0);
+    app.reset();
+    EXPECT_FALSE(App().InitInstance({ "/p", "999" }));
+    EXPECT_EQ(App().ExitInstance(), 0);
+}
+
 TEST_F(SaverAppTest, ASecondSaverEndsAtOnceWhileARestartRunsBesideIt)
 {
     windows.titles.insert("Qorvane SS");

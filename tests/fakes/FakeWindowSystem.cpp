@@ -85,6 +85,8 @@ void FakeDisplayWindow::Send(uint32_t message, WPARAM wParam, LPARAM lParam)
 
 std::unique_ptr<DisplayWindow> FakeWindowSystem::CreateSaverWindow(std::string_view title, MessageTarget& target)
 {
+    if (saverFails)
+        return nullptr;
     titles.insert(std::string(title));
     return std::make_unique<FakeDisplayWindow>(*this, target, primary, std::string());
 }

@@ -106,6 +106,7 @@ public:
     platform::PixelRect hostRect { 0, 0, 152, 112 };
     std::string hostText;
     bool browserFails = false;
+    bool saverFails = false; // no display to open a full-screen window on
     platform::Point cursor;
 
     std::vector<PostedWindowMessage> posted;
