@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from saver_harness import Session, page, process_alive, wait_until  # noqa: E402
+from saver_harness import Session, page, png, process_alive, wait_until  # noqa: E402
 
 RED, GREEN, BLUE = "#c00000", "#00c000", "#0000c0"
 
@@ -222,6 +222,7 @@ class BrowserTest(SaverTestCase):
         "/red.html": page(RED),
         "/hang.html": page(RED, "", "setTimeout(function () { fetch('/hanging'); for (;;) {} }, 300);"),
         "/blue.html": page(BLUE),
+        "/green.png": png(800, 600, (0, 192, 0)),
     }
 
     def test_popups_show_nothing_new(self):
@@ -252,6 +253,37 @@ class BrowserTest(SaverTestCase):
         self.s.set("ErrorPageLocation", self.s.server.url("/error.html"))
         self.start_saver()
         self.assertTrue(self.s.server.wait_for(r"^/error\.html$", 20))
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 192, 0), 10))
+
+    def test_pages_after_a_missing_image_are_seen(self):
+        url = self.s.server.url
+        self.s.set_list([("Missing", url("/noimage.png"), True), ("Red", url("/red.html"), True),
+                         ("Green", url("/green.png"), True), ("Blue", url("/blue.html"), True)])
+        self.s.set("Change", 0)
+        self.s.set("CurrentIndex", "<<0>>")
+        process = self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/noimage\.png$"))
+        # The server's own answer to the missing image shows, not the black background.
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (255, 255, 255), 10))
+        for expected in ((192, 0, 0), (0, 192, 0), (0, 0, 192)):
+            self.s.key("Tab")
+            self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == expected, 10), expected)
+        self.assertIsNone(process.poll())
+
+    def test_a_port_the_engine_refuses_shows_the_error_page(self):
+        url = self.s.server.url
+        self.s.set_list([("Port 1", "http://127.0.0.1:1/x.html", True), ("Blue", url("/blue.html"), True),
+                         ("Port 9", "http://127.0.0.1:9/x.html", True)])
+        self.s.set("Change", 0)
+        self.s.set("CurrentIndex", "<<0>>")
+        self.s.set("ErrorPageLocation", url("/error.html"))
+        self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/error\.html$", 20))
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 192, 0), 10))
+        self.s.key("Tab")
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 10))
+        self.s.key("Tab")
+        self.assertTrue(wait_until(lambda: len(self.s.server.wait_for(r"^/error\.html$", 0)) >= 2, 20))
         self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 192, 0), 10))
 
     def test_a_killed_renderer_does_not_leave_a_dead_screen(self):
@@ -325,20 +357,36 @@ class PreviewTest(SaverTestCase):
         process = self.s.start("/p", "123456789")
         self.assertEqual(process.wait(10), 0)
 
-    def test_preview_covers_its_host_window(self):
+    def test_a_saver_without_a_display_ends_with_a_failure(self):
+        env = dict(self.s.env)
+        env.pop("DISPLAY")
+        import subprocess
+        result = subprocess.run([os.environ["QORVANE_BIN"], "/s"], env=env, capture_output=True, text=True,
+                                timeout=30)
+        self.assertNotEqual(result.returncode, 0, result.stderr)
+        self.assertIn("The screen saver window could not be created", result.stderr)
+
+    def test_preview_fills_its_host_without_a_band_and_ends_cleanly_with_it(self):
         import subprocess
         self.s.set_list([("Zero", self.s.server.url("/0.html"), True)])
-        host = subprocess.Popen(["xmessage", "-geometry", "320x240+0+0", "-name", "qorhost", "host"],
-                                env=self.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.s.processes.append(host)
-        hosts = wait_until(lambda: self.s.xdotool("search", "--classname", "qorhost").split(), 10)
-        self.assertTrue(hosts)
-        preview = self.s.start("/p", hosts[0])
-        self.assertTrue(self.s.server.wait_for(r"^/0\.html$"))
-        self.assertTrue(wait_until(lambda: self.s.pixel(100, 100) == (192, 0, 0), 10))
-        host.terminate()
-        host.wait(5)
-        self.assertEqual(preview.wait(10), 0)
+        self.s.set("ShowTicker", 1)
+        for width, height in ((600, 400), (400, 300), (320, 240)):
+            name = f"qorhost{width}"
+            host = subprocess.Popen(["xmessage", "-geometry", f"{width}x{height}+0+0", "-name", name, "host"],
+                                    env=self.s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.s.processes.append(host)
+            hosts = wait_until(lambda: self.s.xdotool("search", "--classname", f"^{name}$").split(), 10)
+            self.assertTrue(hosts)
+            preview = self.s.start("/p", hosts[0])
+            # The page reaches every corner of the host, the bottom rows included.
+            corners = ((10, 10), (width - 4, 10), (10, height - 3), (width - 4, height - 3))
+            self.assertTrue(wait_until(lambda: self.s.pixels(corners) == [(192, 0, 0)] * 4, 15),
+                            f"{width}x{height}: {self.s.pixels(corners)}")
+            host.terminate()
+            host.wait(5)
+            self.assertEqual(preview.wait(10), 0)
+            log = self.s.log(preview)
+            self.assertNotRegex(log, r"CRITICAL|invalid", f"{width}x{height}")
 
 
 if __name__ == "__main__":

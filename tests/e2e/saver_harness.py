@@ -121,6 +121,19 @@ def page(color, body="", script=""):
             f"<body>{body}<script>{script}</script></body></html>")
 
 
+def png(width, height, rgb):
+    """A PNG image of one colour."""
+    import struct
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    row = b"\x00" + bytes(rgb) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
 class Session:
     """One test's world: an X server, a page server, a registry and the screen saver processes."""
 
@@ -195,12 +208,19 @@ class Session:
 
     def pixel(self, x, y):
         """The colour of one screen pixel as (r, g, b)."""
+        return self.pixels([(x, y)])[0]
+
+    def pixels(self, points):
+        """The colours of screen pixels as (r, g, b), all from one screenshot."""
         path = self.screenshot("pixel.png")
-        out = subprocess.run(["convert", path, "-format", f"%[fx:int(255*p{{{x},{y}}}.r)],"
-                              f"%[fx:int(255*p{{{x},{y}}}.g)],%[fx:int(255*p{{{x},{y}}}.b)]", "info:"],
-                             capture_output=True, text=True).stdout
-        parts = out.strip().split(",")
-        return tuple(int(p) for p in parts) if len(parts) == 3 else None
+        form = ";".join(f"%[fx:int(255*p{{{x},{y}}}.r)],%[fx:int(255*p{{{x},{y}}}.g)],"
+                        f"%[fx:int(255*p{{{x},{y}}}.b)]" for x, y in points)
+        out = subprocess.run(["convert", path, "-format", form, "info:"], capture_output=True, text=True).stdout
+        colours = []
+        for one in out.strip().split(";"):
+            parts = one.split(",")
+            colours.append(tuple(int(p) for p in parts) if len(parts) == 3 else None)
+        return colours + [None] * (len(points) - len(colours))
 
     def children_named(self, pid, name_part):
         found = []
