@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from saver_harness import Session, page, png, process_alive, wait_until  # noqa: E402
+from saver_harness import QORVANE, Session, page, png, process_alive, wait_until  # noqa: E402
 
 RED, GREEN, BLUE = "#c00000", "#00c000", "#0000c0"
 
@@ -205,6 +205,14 @@ class ExitTest(SaverTestCase):
         self.assertFalse(self.run_one(far, ignore_mouse=1))
         self.assertTrue(self.run_one(lambda: self.s.xdotool("click", "1"), ignore_mouse=1))
 
+    def test_a_saver_without_a_display_ends_with_a_failure(self):
+        import subprocess
+        env = dict(self.s.env)
+        env.pop("DISPLAY")
+        result = subprocess.run([QORVANE, "/s"], env=env, capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0, result.stderr)
+        self.assertIn("The screen saver window could not be created", result.stderr)
+
 
 class BrowserTest(SaverTestCase):
     pages = {
@@ -356,15 +364,6 @@ class PreviewTest(SaverTestCase):
     def test_an_id_that_is_no_window_ends_at_once(self):
         process = self.s.start("/p", "123456789")
         self.assertEqual(process.wait(10), 0)
-
-    def test_a_saver_without_a_display_ends_with_a_failure(self):
-        env = dict(self.s.env)
-        env.pop("DISPLAY")
-        import subprocess
-        result = subprocess.run([os.environ["QORVANE_BIN"], "/s"], env=env, capture_output=True, text=True,
-                                timeout=30)
-        self.assertNotEqual(result.returncode, 0, result.stderr)
-        self.assertIn("The screen saver window could not be created", result.stderr)
 
     def test_preview_fills_its_host_without_a_band_and_ends_cleanly_with_it(self):
         import subprocess
