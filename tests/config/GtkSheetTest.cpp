@@ -1,5 +1,9 @@
 #include "platform/linux/config/GtkDialogs.h"
+#include "saver/config/AddClipDialog.h"
 #include "saver/config/ConfigSheet.h"
+#include "saver/config/DirSyncDialog.h"
+#include "saver/config/SelectRemoteURL.h"
+#include "saver/config/SetChangePassword.h"
 #include "tests/config/ConfigFixture.h"
 #include "tests/support/PrivateXvfb.h"
 // Last: Xlib's macros would break the headers above.
@@ -9,8 +13,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace qor::testing {
 namespace {
@@ -121,6 +127,7 @@ std::vector<std::string> TabLabels()
     return labels;
 }
 
+
 // Lets the toolkit work until `done` holds or a few seconds have passed.
 bool Spin(const std::function<bool()>& done)
 {
@@ -132,6 +139,154 @@ bool Spin(const std::function<bool()>& done)
         ::usleep(1000);
     }
     return true;
+}
+
+// Waits until `window` is mapped, laid out and drawn.
+bool Settle(GtkWindow* window)
+{
+    GtkWidget* widget = GTK_WIDGET(window);
+    if (!Spin([&] { return gtk_widget_get_mapped(widget); }))
+        return false;
+    // One whole frame (layout, then paint) after asking for one.
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    gint64 start = gdk_frame_clock_get_frame_counter(clock);
+    gtk_widget_queue_draw(widget);
+    bool laidOut = Spin([&] { return gdk_frame_clock_get_frame_counter(clock) > start; });
+    gdk_display_sync(gtk_widget_get_display(GTK_WIDGET(window)));
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+    return laidOut;
+}
+
+std::string Describe(GtkWidget* widget)
+{
+    std::string name = G_OBJECT_TYPE_NAME(widget);
+    if (int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "qorvane-control-id")))
+        name += " " + std::to_string(id);
+    if (GTK_IS_LABEL(widget))
+        name += " \"" + std::string(gtk_label_get_text(GTK_LABEL(widget))) + "\"";
+    else if (GTK_IS_BUTTON(widget) && gtk_button_get_label(GTK_BUTTON(widget)))
+        name += " \"" + std::string(gtk_button_get_label(GTK_BUTTON(widget))) + "\"";
+    else if (GTK_IS_FRAME(widget) && gtk_frame_get_label(GTK_FRAME(widget)))
+        name += " \"" + std::string(gtk_frame_get_label(GTK_FRAME(widget))) + "\"";
+    return name;
+}
+
+bool Inside(const GdkRectangle& inner, const GdkRectangle& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width
+        && inner.y + inner.height <= outer.y + outer.height;
+}
+
+// What is wrong with the drawn dialogs in `window`: sibling controls that overlap, a control that
+// crosses a group box's border or sticks out of its dialog, a label shown smaller than its text.
+std::string LayoutFaults(GtkWindow* window)
+{
+    std::ostringstream faults;
+    std::vector<GtkWidget*> all;
+    Collect(GTK_WIDGET(window), all);
+    for (GtkWidget* dialog : all) {
+        if (!GTK_IS_LAYOUT(dialog) || !gtk_widget_get_mapped(dialog))
+            continue;
+        // The controls are placed in the dialog's own coordinates.
+        GdkRectangle area;
+        gtk_widget_get_allocation(dialog, &area);
+        area.x = area.y = 0;
+        int wantedWidth = 0, wantedHeight = 0;
+        gtk_widget_get_size_request(dialog, &wantedWidth, &wantedHeight);
+        if (area.width != wantedWidth || area.height != wantedHeight)
+            faults << "the dialog is " << area.width << "x" << area.height << " instead of " << wantedWidth << "x" << wantedHeight << "\n";
+        std::vector<GtkWidget*> controls;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(dialog));
+        for (GList* child = children; child; child = child->next)
+            if (gtk_widget_get_mapped(GTK_WIDGET(child->data)))
+                controls.push_back(GTK_WIDGET(child->data));
+        g_list_free(children);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            GdkRectangle a;
+            gtk_widget_get_allocation(controls[i], &a);
+            if (!Inside(a, area))
+                faults << Describe(controls[i]) << " sticks out of its dialog\n";
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                GdkRectangle b, common;
+                gtk_widget_get_allocation(controls[j], &b);
+                if (!gdk_rectangle_intersect(&a, &b, &common))
+                    continue;
+                bool grouped = (GTK_IS_FRAME(controls[i]) && Inside(b, a)) || (GTK_IS_FRAME(controls[j]) && Inside(a, b));
+                if (!grouped)
+                    faults << Describe(controls[i]) << " and " << Describe(controls[j]) << " overlap at " << common.x << ","
+                           << common.y << " " << common.width << "x" << common.height << "\n";
+            }
+        }
+        std::vector<GtkWidget*> inside;
+        Collect(dialog, inside);
+        for (GtkWidget* widget : inside) {
+            if (!GTK_IS_LABEL(widget) || !gtk_widget_get_mapped(widget) || gtk_label_get_ellipsize(GTK_LABEL(widget)) != PANGO_ELLIPSIZE_NONE)
+                continue;
+            // A label that is a control of its own keeps to the height of its box: more lines
+            // than the box holds push it over what lies below.
+            GdkRectangle a;
+            gtk_widget_get_allocation(widget, &a);
+            int boxWidth = 0, boxHeight = 0;
+            gtk_widget_get_size_request(widget, &boxWidth, &boxHeight);
+            int height = boxHeight > 0 ? std::min(boxHeight, a.height) : a.height;
+            int minimum = 0, natural = 0;
+            gtk_widget_get_preferred_height_for_width(widget, a.width, &minimum, &natural);
+            if (minimum > height)
+                faults << Describe(widget) << " needs " << minimum << " pixels of height and has " << height << "\n";
+            if (!gtk_label_get_line_wrap(GTK_LABEL(widget))) {
+                gtk_widget_get_preferred_width(widget, &minimum, &natural);
+                if (natural > a.width)
+                    faults << Describe(widget) << " needs " << natural << " pixels of width and has " << a.width << "\n";
+            }
+        }
+    }
+    return faults.str();
+}
+
+// Saves what `window` shows under the build folder, for a reviewer to look at.
+void SaveScreenshot(GtkWindow* window, const std::string& name)
+{
+    std::filesystem::create_directories(QORVANE_SCREENSHOT_DIR);
+    GdkWindow* drawn = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(drawn, 0, 0, gdk_window_get_width(drawn), gdk_window_get_height(drawn));
+    ASSERT_NE(shot, nullptr) << name;
+    std::string path = std::string(QORVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+    EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
+    g_object_unref(shot);
+}
+
+std::string FileName(std::string text)
+{
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '-';
+    return text;
+}
+
+GtkNotebook* Notebook()
+{
+    for (GtkWidget* w : Widgets())
+        if (GTK_IS_NOTEBOOK(w))
+            return GTK_NOTEBOOK(w);
+    return nullptr;
+}
+
+// Runs `act` on the window titled `title` once it is up (a modal dialog runs inside a click or a
+// call, so the user's part comes from the main loop).
+void WhenShown(std::string title, std::function<void(GtkWindow*)> act)
+{
+    struct Script {
+        std::string title;
+        std::function<void(GtkWindow*)> act;
+    };
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 20, +[](gpointer data) -> gboolean {
+        auto* s = static_cast<Script*>(data);
+        GtkWindow* window = WindowTitled(s->title);
+        if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window)))
+            return G_SOURCE_CONTINUE;
+        s->act(window);
+        return G_SOURCE_REMOVE;
+    }, new Script { std::move(title), std::move(act) }, +[](gpointer data) { delete static_cast<Script*>(data); });
 }
 
 class GtkSheetTest : public ConfigFixture {
@@ -283,6 +438,70 @@ TEST_F(GtkSheetTest, PasswordPageSwapsInTheSettingsPages)
     EXPECT_FALSE(ok);
     EXPECT_EQ(before, (std::vector<std::string> { "Configuration Blocked", "About" }));
     EXPECT_EQ(after.size(), 6u);
+}
+
+// Every page in every state that shows other controls: the settings pages with the elevation
+// controls and the Windows 95 password page, and the blocked page of both kinds.
+TEST_F(GtkSheetTest, EveryPageFitsItsControls)
+{
+    struct Case {
+        const char* name;
+        bool blockedForRights;
+        bool blockedByPassword;
+    } cases[] = {
+        { "settings", false, false },
+        { "blocked-for-rights", true, false },
+        { "blocked-by-password", false, true },
+    };
+    settings.m_strLastUpdateResult = "The remote configuration file could not be read: the server answered 404 Not Found";
+    settings.m_strSetPassword = "enc:open sesame";
+    for (const Case& c : cases) {
+        context.m_facts.m_bCanUserWriteGlobal = false;
+        context.m_facts.m_bWindows9x = true;
+        context.m_facts.m_bBlockedForRights = c.blockedForRights;
+        context.m_facts.m_bBlockedByPassword = c.blockedByPassword;
+        int pages = 0;
+        Run(0, [&] {
+            GtkNotebook* notebook = Notebook();
+            ASSERT_NE(notebook, nullptr);
+            pages = gtk_notebook_get_n_pages(notebook);
+            for (int i = 0; i < pages; ++i) {
+                gtk_notebook_set_current_page(notebook, i);
+                std::string tab = gtk_notebook_get_tab_label_text(notebook, gtk_notebook_get_nth_page(notebook, i));
+                ASSERT_TRUE(Settle(SheetWindow())) << tab;
+                EXPECT_EQ(LayoutFaults(SheetWindow()), "") << c.name << ": " << tab;
+                SaveScreenshot(SheetWindow(), std::string("sheet-") + c.name + "-" + FileName(tab));
+            }
+        });
+        EXPECT_EQ(pages, c.blockedForRights || c.blockedByPassword ? 2 : 7) << c.name;
+    }
+}
+
+TEST_F(GtkSheetTest, EveryDialogFitsItsControls)
+{
+    platform::GtkDialogs gtkDialogs;
+    ASSERT_TRUE(gtkDialogs.Available());
+    CConfigContext gtkContext { settings, store, gtkDialogs, services, context.m_facts };
+    std::vector<std::unique_ptr<CDialog>> shown;
+    shown.push_back(std::make_unique<CAddClipDialog>(gtkContext));
+    shown.push_back(std::make_unique<CAppendReplace>(gtkContext));
+    shown.push_back(std::make_unique<CDirSyncDialog>(gtkContext));
+    shown.push_back(std::make_unique<CSelectRemoteURL>(gtkContext, "Remote text message",
+        "Please enter the URL of the remote text message:", "http://127.0.0.1:9/message.txt"));
+    shown.push_back(std::make_unique<CSetChangePassword>(gtkContext, "enc:open sesame"));
+    for (auto& dialog : shown) {
+        std::string title = dialog->Layout().caption;
+        bool checked = false;
+        WhenShown(title, [&](GtkWindow* window) {
+            checked = true;
+            EXPECT_TRUE(Settle(window)) << title;
+            EXPECT_EQ(LayoutFaults(window), "") << title;
+            SaveScreenshot(window, "dialog-" + FileName(title));
+            dialog->OnCancel();
+        });
+        EXPECT_EQ(gtkDialogs.RunModal(*dialog), platform::IDCANCEL) << title;
+        EXPECT_TRUE(checked) << title;
+    }
 }
 
 } // namespace

@@ -11,10 +11,9 @@ namespace {
 
 constexpr const char* kIdKey = "qorvane-control-id";
 
-int Px(int units, double scale)
-{
-    return int(std::lround(units * scale));
-}
+// A static text whose box holds one line of the dialog font (eight units) with room to spare but
+// not two.
+constexpr int kOneLineUnits = 12;
 
 std::string ColourMarkup(uint32_t colorRef)
 {
@@ -42,11 +41,26 @@ void InstallDialogStyle()
         ".qor-dialog entry { min-height: 0; padding: 1px 4px; }"
         ".qor-dialog button { min-height: 0; min-width: 0; padding: 1px 6px; }"
         ".qor-dialog button.qor-spin { padding: 0; }"
+        ".qor-dialog button.qor-multiline { padding: 1px 2px; }"
+        ".qor-dialog tab { padding: 2px 6px; }"
+        ".qor-dialog scale { padding-top: 0; padding-bottom: 0; }"
         ".qor-dialog combobox button { padding: 0 4px; }"
         ".qor-dialog checkbutton, .qor-dialog radiobutton { min-height: 0; padding: 0; }",
         -1, nullptr);
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+}
+
+// The label of a button that may take several lines: it wraps, centred, within the button's width.
+void WrapButtonLabel(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget)) {
+        gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
+        gtk_label_set_justify(GTK_LABEL(widget), GTK_JUSTIFY_CENTER);
+    } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_foreach(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer) { WrapButtonLabel(child); }, nullptr);
+    }
 }
 
 } // namespace
@@ -87,8 +101,8 @@ DialogView::~DialogView()
         if (control.store)
             g_object_unref(control.store);
     }
-    if (m_fixed)
-        g_object_unref(m_fixed);
+    if (m_area)
+        g_object_unref(m_area);
 }
 
 GtkWidget* DialogView::WidgetOf(int id) const
@@ -113,10 +127,14 @@ void DialogView::Build()
 {
     const DialogTemplate& layout = m_logic.Layout();
     InstallDialogStyle();
-    m_fixed = gtk_fixed_new();
-    g_object_ref_sink(m_fixed);
-    gtk_style_context_add_class(gtk_widget_get_style_context(m_fixed), "qor-dialog");
-    gtk_widget_set_size_request(m_fixed, Px(layout.width, kUnitX), Px(layout.height, kUnitY));
+    // A layout rather than a fixed box: the dialog asks for the size of its template and no more,
+    // whatever its labels would like, and places each control at its own size.
+    m_area = gtk_layout_new(nullptr, nullptr);
+    g_object_ref_sink(m_area);
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_area), "qor-dialog");
+    MeasureFont();
+    gtk_widget_set_size_request(m_area, PxX(layout.width), PxY(layout.height));
+    gtk_layout_set_size(GTK_LAYOUT(m_area), guint(PxX(layout.width)), guint(PxY(layout.height)));
 
     GSList* radioGroup = nullptr;
     int currentGroup = -1;
@@ -141,8 +159,9 @@ void DialogView::Build()
         }
         // A combo box's height in a layout includes its dropped-down list.
         int height = control.kind == ControlKind::ComboBox ? std::min(control.height, kComboHeight) : control.height;
-        gtk_widget_set_size_request(widget, Px(control.width, kUnitX), Px(height, kUnitY));
-        gtk_fixed_put(GTK_FIXED(m_fixed), widget, Px(control.x, kUnitX), Px(control.y, kUnitY));
+        // Both edges from the template, so that controls that touch there never overlap in pixels.
+        gtk_widget_set_size_request(widget, PxX(control.x + control.width) - PxX(control.x), PxY(control.y + height) - PxY(control.y));
+        gtk_layout_put(GTK_LAYOUT(m_area), widget, PxX(control.x), PxY(control.y));
         gtk_widget_set_no_show_all(widget, TRUE);
         if (addressed) {
             g_object_set_data(G_OBJECT(widget), kIdKey, GINT_TO_POINTER(control.id));
@@ -157,7 +176,29 @@ void DialogView::Build()
     for (auto& [id, control] : m_widgets)
         Show(id, control);
     --m_updating;
-    gtk_widget_show(m_fixed);
+    gtk_widget_show(m_area);
+}
+
+void DialogView::MeasureFont()
+{
+    // The font the dialog's style gives its controls, measured as the desktop the layouts were
+    // written for measures its dialog font: over the 52 letters of the alphabet.
+    PangoLayout* sample = gtk_widget_create_pango_layout(m_area, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(sample, &width, &height);
+    g_object_unref(sample);
+    m_charWidth = std::max(1.0, width / 52.0);
+    m_lineHeight = std::max(1, height);
+}
+
+int DialogView::PxX(int units) const
+{
+    return int(std::lround(units * m_charWidth / 4));
+}
+
+int DialogView::PxY(int units) const
+{
+    return int(std::lround(units * m_lineHeight / 8));
 }
 
 GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
@@ -188,7 +229,16 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
             g_signal_connect(widget, "draw", G_CALLBACK(OnSwatchDraw), this);
         } else {
             widget = gtk_label_new_with_mnemonic(MnemonicText(control.text).c_str());
-            gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+            if (control.height >= kOneLineUnits) {
+                // A paragraph wraps inside its box and asks for no more width than the box.
+                gtk_label_set_line_wrap(GTK_LABEL(widget), TRUE);
+                gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
+            } else if (control.text.empty()) {
+                // One line the program fills (a result, a time): what does not fit ends in an
+                // ellipsis, the whole text in its tooltip, and the dialog keeps its size.
+                gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_END);
+                gtk_label_set_max_width_chars(GTK_LABEL(widget), 1);
+            }
             gtk_label_set_xalign(GTK_LABEL(widget), control.HasStyle("SS_RIGHT") ? 1.0f : control.HasStyle("SS_CENTER") ? 0.5f : 0.0f);
             gtk_label_set_yalign(GTK_LABEL(widget), 0);
         }
@@ -200,11 +250,9 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
     case ControlKind::DefPushButton:
         widget = gtk_button_new_with_mnemonic(MnemonicText(control.text).c_str());
         if (control.HasStyle("BS_MULTILINE")) {
-            GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
-            if (GTK_IS_LABEL(label)) {
-                gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-                gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
-            }
+            made.multiline = true;
+            gtk_style_context_add_class(gtk_widget_get_style_context(widget), "qor-multiline");
+            WrapButtonLabel(widget);
         }
         if (control.kind == ControlKind::DefPushButton) {
             gtk_widget_set_can_default(widget, TRUE);
@@ -216,8 +264,10 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
         widget = gtk_check_button_new_with_mnemonic(MnemonicText(control.text).c_str());
         if (control.HasStyle("BS_MULTILINE")) {
             GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
-            if (GTK_IS_LABEL(label))
+            if (GTK_IS_LABEL(label)) {
                 gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+                gtk_label_set_max_width_chars(GTK_LABEL(label), 1);
+            }
         }
         g_signal_connect(widget, "toggled", G_CALLBACK(OnToggled), this);
         break;
@@ -281,7 +331,7 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
         gtk_tree_view_column_pack_start(nameColumn, nameText, TRUE);
         gtk_tree_view_column_add_attribute(nameColumn, nameText, "text", kColumnName);
         gtk_tree_view_column_set_resizable(nameColumn, TRUE);
-        gtk_tree_view_column_set_fixed_width(nameColumn, Px(control.width, kUnitX) / 3);
+        gtk_tree_view_column_set_fixed_width(nameColumn, PxX(control.width) / 3);
         gtk_tree_view_column_set_sizing(nameColumn, GTK_TREE_VIEW_COLUMN_FIXED);
         gtk_tree_view_append_column(GTK_TREE_VIEW(view), nameColumn);
         GtkTreeViewColumn* locationColumn = gtk_tree_view_column_new_with_attributes("Page/Image Location",
@@ -349,6 +399,8 @@ void DialogView::Show(int id, Control& control)
             gtk_label_set_markup(GTK_LABEL(control.inner), markup.c_str());
         } else if (GTK_IS_LABEL(widget)) {
             gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicText(state.text).c_str());
+            if (gtk_label_get_ellipsize(GTK_LABEL(widget)) != PANGO_ELLIPSIZE_NONE)
+                gtk_widget_set_tooltip_text(widget, state.text.empty() ? nullptr : state.text.c_str());
         } else {
             gtk_widget_queue_draw(widget);
         }
@@ -366,6 +418,9 @@ void DialogView::Show(int id, Control& control)
         } else if (!state.shield && gtk_button_get_image(GTK_BUTTON(widget))) {
             gtk_button_set_image(GTK_BUTTON(widget), nullptr);
         }
+        // A new label or image gives the button a new label widget.
+        if (control.multiline)
+            WrapButtonLabel(widget);
         break;
     case ControlKind::CheckBox:
     case ControlKind::RadioButton:

@@ -13,17 +13,13 @@ namespace qor::platform {
 // its controls. The widgets show the controls' state; nothing here decides anything.
 class DialogView final : public DialogControls::Observer {
 public:
-    // Dialog units to pixels for GTK's default font.
-    static constexpr double kUnitX = 1.75;
-    static constexpr double kUnitY = 1.85;
-
     explicit DialogView(DialogLogic& logic);
     ~DialogView() override;
     DialogView(const DialogView&) = delete;
     DialogView& operator=(const DialogView&) = delete;
 
-    // The fixed container holding the controls (owned by its parent once added).
-    GtkWidget* Widget() const { return m_fixed; }
+    // The container holding the controls (owned by its parent once added).
+    GtkWidget* Widget() const { return m_area; }
     // The default push button, or null.
     GtkWidget* DefaultButton() const { return m_defaultButton; }
     GtkWidget* WidgetOf(int id) const;
@@ -42,9 +38,15 @@ private:
         GtkWidget* inner = nullptr;    // the label of a link, the list's tree view
         GtkListStore* store = nullptr; // list rows
         int buddy = 0;                 // a spin's edit
+        bool multiline = false;        // a button whose label wraps
     };
 
     void Build();
+    void MeasureFont();
+    // Dialog units to pixels: a quarter of the dialog font's average character width across, an
+    // eighth of its line height down, as the layouts were measured.
+    int PxX(int units) const;
+    int PxY(int units) const;
     GtkWidget* MakeWidget(const ControlTemplate& control, Control& made);
     void Show(int id, Control& control);
     void ShowList(int id, Control& control);
@@ -71,8 +73,10 @@ private:
 
     DialogLogic& m_logic;
     DialogControls& m_controls;
-    GtkWidget* m_fixed = nullptr;
+    GtkWidget* m_area = nullptr;
     GtkWidget* m_defaultButton = nullptr;
+    double m_charWidth = 0;  // the dialog font's average character width in pixels
+    double m_lineHeight = 0; // and its line height
     std::map<int, Control> m_widgets;
     std::function<void(int)> m_onActivate;
     int m_updating = 0; // >0 while the view itself changes widgets: their signals are not the user's

@@ -36,6 +36,8 @@ GtkSheet::GtkSheet(GtkDialogs& dialogs, SheetLogic& sheet)
     gtk_container_add(GTK_CONTAINER(m_window), outer);
 
     m_notebook = gtk_notebook_new();
+    // The tabs in the pages' own font, so that a row of them is no wider than a page.
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_notebook), "qor-dialog");
     gtk_box_pack_start(GTK_BOX(outer), m_notebook, TRUE, TRUE, 0);
 
     // Below the tabs: Preview and the two labels on the left, the banner on the right, then the
