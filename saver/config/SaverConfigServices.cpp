@@ -83,10 +83,15 @@ int CSaverConfigServices::OpenAddress(std::string_view address)
 
 void CSaverConfigServices::ShowHelp(std::string_view pageCaption)
 {
-    std::string help = platform::ProgramFilePath("dialogs/help.html");
+    std::string help = platform::ProgramFilePath(kHelpFile);
     DebugLog("Help for the page \"%.*s\": %s", int(pageCaption.size()), pageCaption.data(), help.empty() ? "not found" : help.c_str());
-    if (!help.empty())
-        LaunchWMIBrowser(platform::FileUrlFromPath(help), m_env.launcher);
+    if (help.empty())
+        return;
+    // The page's own section: "Admin Options" is "#admin-options".
+    std::string section;
+    for (char c : pageCaption)
+        section.push_back(c == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(c))));
+    LaunchWMIBrowser(platform::FileUrlFromPath(help) + "#" + section, m_env.launcher);
 }
 
 std::string CSaverConfigServices::FormatMarqueeDate(int format, int language)

@@ -39,6 +39,9 @@ public:
         std::function<bool()> isScreenSaverSecure;
     };
 
+    // The configuration's help, among the files shipped with the program.
+    static constexpr const char* kHelpFile = "help/configuration.html";
+
     explicit CSaverConfigServices(Environment environment);
     ~CSaverConfigServices() override;
     CSaverConfigServices(const CSaverConfigServices&) = delete;

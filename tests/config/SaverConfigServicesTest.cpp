@@ -1,4 +1,5 @@
 #include "saver/config/SaverConfigServices.h"
+#include "platform/ProgramFiles.h"
 
 #include "saver/config/MainDialog.h"
 #include "saver/remote/DownloadProcessState.h"
@@ -160,8 +161,18 @@ TEST_F(SaverConfigServicesTest, AddressesAndHelpOpenInTheBrowser)
     Services().ShowHelp("Admin Options");
     ASSERT_EQ(launched.size(), 2u);
     EXPECT_TRUE(launched[1][1].starts_with("file://")) << launched[1][1];
-    EXPECT_TRUE(launched[1][1].ends_with("/dialogs/help.html")) << launched[1][1];
+    EXPECT_TRUE(launched[1][1].ends_with("/help/configuration.html#admin-options")) << launched[1][1];
     EXPECT_EQ(Services().FormatUpdateTime(0), ":%X - %x");
+}
+
+TEST_F(SaverConfigServicesTest, HelpHasASectionForEveryPage)
+{
+    std::string path = platform::ProgramFilePath(CSaverConfigServices::kHelpFile);
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path);
+    std::string help((std::istreambuf_iterator<char>(in)), {});
+    for (const char* section : { "display-list", "default-options", "page-scrolling", "admin-options", "marquee", "configuration-blocked" })
+        EXPECT_NE(help.find(std::string("id=\"") + section + "\""), std::string::npos) << section;
 }
 
 } // namespace

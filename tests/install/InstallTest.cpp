@@ -1,4 +1,5 @@
 #include "platform/ProgramFiles.h"
+#include "saver/config/SaverConfigServices.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -56,6 +57,9 @@ void ExpectInstalledProgramsWork(const fs::path& prefix)
     EXPECT_EQ(clipList.exitCode, 0) << clipList.err;
     std::string splash = platform::FileUrlFromPath(fs::canonical(prefix / "share/qorvane/splash.html").string());
     EXPECT_NE(clipList.out.find(splash), std::string::npos) << clipList.out;
+
+    // The sheet's Help opens the help shipped with the program, not one left in the build tree.
+    EXPECT_TRUE(fs::is_regular_file(prefix / "share/qorvane" / CSaverConfigServices::kHelpFile)) << CSaverConfigServices::kHelpFile;
 
     testing::ProcessResult setqor = testing::RunProcess({ (prefix / "bin/setqor").string() }, WithHome(home.path()));
     EXPECT_EQ(setqor.exitCode, 0);
