@@ -504,5 +504,47 @@ TEST_F(GtkSheetTest, EveryDialogFitsItsControls)
     }
 }
 
+TEST_F(GtkSheetTest, MessageBoxesShowTheIconOfTheirKind)
+{
+    struct Case {
+        const char* title;
+        platform::MessageIcon icon;
+        const char* iconName; // null: no icon
+    } cases[] = {
+        { "Error", platform::MessageIcon::Error, "dialog-error" },
+        { "Warning", platform::MessageIcon::Warning, "dialog-warning" },
+        { "Success!", platform::MessageIcon::Information, "dialog-information" },
+        { "Qorvane", platform::MessageIcon {}, nullptr }, // None, a name Xlib takes for a macro
+    };
+    platform::GtkDialogs gtkDialogs;
+    ASSERT_TRUE(gtkDialogs.Available());
+    for (const Case& c : cases) {
+        bool shown = false;
+        WhenShown(c.title, [&](GtkWindow* window) {
+            shown = true;
+            std::vector<GtkWidget*> all;
+            Collect(GTK_WIDGET(window), all);
+            std::vector<std::string> icons;
+            for (GtkWidget* w : all) {
+                GIcon* icon = nullptr;
+                if (!GTK_IS_IMAGE(w) || gtk_image_get_storage_type(GTK_IMAGE(w)) != GTK_IMAGE_GICON)
+                    continue;
+                gtk_image_get_gicon(GTK_IMAGE(w), &icon, nullptr);
+                icons.emplace_back(g_themed_icon_get_names(G_THEMED_ICON(icon))[0]);
+                GtkIconInfo* found = gtk_icon_theme_lookup_by_gicon(gtk_icon_theme_get_default(), icon, 48, GtkIconLookupFlags(0));
+                EXPECT_NE(found, nullptr) << c.title << ": the theme has no " << icons.back();
+                if (found)
+                    g_object_unref(found);
+            }
+            EXPECT_EQ(icons, c.iconName ? std::vector<std::string> { c.iconName } : std::vector<std::string> {}) << c.title;
+            EXPECT_TRUE(Settle(window));
+            SaveScreenshot(window, "message-" + FileName(c.title));
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_OK);
+        });
+        gtkDialogs.MessageBox("The list has been saved to /tmp/list.qor", c.title, c.icon);
+        EXPECT_TRUE(shown) << c.title;
+    }
+}
+
 } // namespace
 } // namespace qor::testing

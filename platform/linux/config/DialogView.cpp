@@ -86,6 +86,16 @@ std::string MnemonicText(std::string_view text)
     return out;
 }
 
+GtkWidget* ThemedImage(const char* name, GtkIconSize size)
+{
+    std::string symbolic = std::string(name) + "-symbolic";
+    const char* names[] = { name, symbolic.c_str() };
+    GIcon* icon = g_themed_icon_new_from_names(const_cast<char**>(names), 2);
+    GtkWidget* image = gtk_image_new_from_gicon(icon, size);
+    g_object_unref(icon);
+    return image;
+}
+
 DialogView::DialogView(DialogLogic& logic)
     : m_logic(logic)
     , m_controls(logic.Controls())
@@ -413,7 +423,7 @@ void DialogView::Show(int id, Control& control)
         gtk_button_set_label(GTK_BUTTON(widget), MnemonicText(state.text).c_str());
         gtk_button_set_use_underline(GTK_BUTTON(widget), TRUE);
         if (state.shield && !gtk_button_get_image(GTK_BUTTON(widget))) {
-            gtk_button_set_image(GTK_BUTTON(widget), gtk_image_new_from_icon_name("security-high", GTK_ICON_SIZE_BUTTON));
+            gtk_button_set_image(GTK_BUTTON(widget), ThemedImage("security-high", GTK_ICON_SIZE_BUTTON));
             gtk_button_set_always_show_image(GTK_BUTTON(widget), TRUE);
         } else if (!state.shield && gtk_button_get_image(GTK_BUTTON(widget))) {
             gtk_button_set_image(GTK_BUTTON(widget), nullptr);

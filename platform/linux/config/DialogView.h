@@ -82,6 +82,9 @@ private:
     int m_updating = 0; // >0 while the view itself changes widgets: their signals are not the user's
 };
 
+// An image of the theme's icon `name`, or of its symbolic form where the theme has only that.
+GtkWidget* ThemedImage(const char* name, GtkIconSize size);
+
 // "&Help" as GTK writes a mnemonic: "_Help"; "&&" is a plain "&" and "_" is doubled.
 std::string MnemonicText(std::string_view text);
 

@@ -52,15 +52,33 @@ void GtkDialogs::MessageBox(std::string_view text, std::string_view title, Messa
 {
     if (!m_available)
         return;
-    GtkMessageType type = GTK_MESSAGE_OTHER;
+    const char* iconName = nullptr;
     switch (icon) {
-    case MessageIcon::Error: type = GTK_MESSAGE_ERROR; break;
-    case MessageIcon::Warning: type = GTK_MESSAGE_WARNING; break;
-    case MessageIcon::Information: type = GTK_MESSAGE_INFO; break;
+    case MessageIcon::Error: iconName = "dialog-error"; break;
+    case MessageIcon::Warning: iconName = "dialog-warning"; break;
+    case MessageIcon::Information: iconName = "dialog-information"; break;
     case MessageIcon::None: break;
     }
-    GtkWidget* dialog = gtk_message_dialog_new(Parent(), GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s", std::string(text).c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
+    // A dialog of our own: the toolkit's message dialog no longer shows the icon of its kind.
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(std::string(title).c_str(), Parent(), GTK_DIALOG_MODAL, "_OK", GTK_RESPONSE_OK, nullptr);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 12);
+    if (iconName) {
+        GtkWidget* image = ThemedImage(iconName, GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_valign(image, GTK_ALIGN_START);
+        gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+    }
+    GtkWidget* label = gtk_label_new(std::string(text).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_box_pack_start(GTK_BOX(row), label, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), row, TRUE, TRUE, 0);
+    gtk_widget_show_all(row);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK));
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }
