@@ -28,7 +28,10 @@ class OwnXServer final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_xvfb = std::make_unique<PrivateXvfb>("1280x1024x24");
+        // The choosers remember their state in the desktop's settings: not the user's.
+        ::setenv("GSETTINGS_BACKEND", "memory", 1);
+        // A small screen: every window must fit it.
+        m_xvfb = std::make_unique<PrivateXvfb>("1024x768x24");
         ASSERT_TRUE(m_xvfb->running()) << "Xvfb did not start";
         g_serverPid = m_xvfb->pid();
     }
@@ -543,6 +546,42 @@ TEST_F(GtkSheetTest, MessageBoxesShowTheIconOfTheirKind)
         });
         gtkDialogs.MessageBox("The list has been saved to /tmp/list.qor", c.title, c.icon);
         EXPECT_TRUE(shown) << c.title;
+    }
+}
+
+TEST_F(GtkSheetTest, FileChoosersFitTheScreen)
+{
+    platform::GtkDialogs gtkDialogs;
+    ASSERT_TRUE(gtkDialogs.Available());
+    GdkRectangle screen;
+    gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+    platform::FileRequest load;
+    load.title = "Load Playlist";
+    load.filters = { { "QOR Screen Saver Playlist (*.qor)", "*.qor" } };
+    platform::FileRequest save = load;
+    save.save = true;
+    save.title = "Save Playlist";
+    struct Case {
+        const char* title;
+        std::function<void()> open;
+    } cases[] = {
+        { "Load Playlist", [&] { gtkDialogs.ChooseFile(load); } },
+        { "Save Playlist", [&] { gtkDialogs.ChooseFile(save); } },
+        { "Select Directory", [&] { gtkDialogs.ChooseFolder("Select Directory"); } },
+    };
+    for (const Case& c : cases) {
+        GdkRectangle shown {};
+        WhenShown(c.title, [&](GtkWindow* window) {
+            EXPECT_TRUE(Settle(window));
+            gtk_window_get_position(window, &shown.x, &shown.y);
+            gtk_window_get_size(window, &shown.width, &shown.height);
+            SaveScreenshot(window, "chooser-" + FileName(c.title));
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+        });
+        c.open();
+        EXPECT_GT(shown.width, 0) << c.title;
+        EXPECT_LE(shown.width, screen.width) << c.title;
+        EXPECT_LE(shown.height, screen.height) << c.title;
     }
 }
 

@@ -30,6 +30,35 @@ std::string WithExtension(std::string path, const std::string& extension)
     return path;
 }
 
+void KeepDefaultSize(GtkWidget* window, gpointer)
+{
+    gint width = 0, height = 0, wantedWidth = 0, wantedHeight = 0;
+    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+    gtk_window_get_default_size(GTK_WINDOW(window), &wantedWidth, &wantedHeight);
+    if (width > wantedWidth || height > wantedHeight)
+        gtk_window_resize(GTK_WINDOW(window), std::min(width, wantedWidth), std::min(height, wantedHeight));
+}
+
+// A chooser opens at a comfortable size that the screen holds (the toolkit's own choice, or the
+// size it remembered from a larger screen, can be taller than the screen).
+void FitToScreen(GtkWidget* dialog, GtkWindow* parent)
+{
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    GdkMonitor* monitor = parent && gtk_widget_get_window(GTK_WIDGET(parent))
+        ? gdk_display_get_monitor_at_window(display, gtk_widget_get_window(GTK_WIDGET(parent)))
+        : gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return;
+    GdkRectangle work;
+    gdk_monitor_get_workarea(monitor, &work);
+    int width = std::min(800, work.width * 9 / 10);
+    int height = std::min(600, work.height * 9 / 10);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), width, height);
+    g_signal_connect(dialog, "map", G_CALLBACK(KeepDefaultSize), nullptr);
+}
+
 } // namespace
 
 GtkDialogs::GtkDialogs()
@@ -90,6 +119,7 @@ std::optional<std::string> GtkDialogs::ChooseFile(const FileRequest& request)
     GtkWidget* dialog = gtk_file_chooser_dialog_new(request.title.c_str(), Parent(),
         request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel", GTK_RESPONSE_CANCEL,
         request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    FitToScreen(dialog, Parent());
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -128,8 +158,9 @@ std::optional<std::string> GtkDialogs::ChooseFolder(std::string_view title)
 {
     if (!m_available)
         return std::nullopt;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(std::string(title).c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(std::string(title).c_str(), Parent(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
         "_Cancel", GTK_RESPONSE_CANCEL, "_Select", GTK_RESPONSE_ACCEPT, nullptr);
+    FitToScreen(dialog, Parent());
     gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);
     std::optional<std::string> chosen;
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
