@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace qor {
 namespace {
@@ -128,6 +129,38 @@ TEST_F(InstallTest, DesktopEntryDescriptionAndManualPagesAreWellFormed)
     }
 }
 
+TEST_F(InstallTest, QorctlManualDocumentsEveryCommandItsExitCodesEnvironmentAndFiles)
+{
+    testing::ProcessOptions plain;
+    plain.setEnv = { { "LC_ALL", "C.UTF-8" }, { "MANWIDTH", "200" } };
+    testing::ProcessResult man = testing::RunProcess({ "man", "-l", (Prefix() / "share/man/man1/qorctl.1.gz").string() }, plain);
+    ASSERT_EQ(man.exitCode, 0);
+    for (const char* section : { "COMMANDS", "EXIT STATUS", "ENVIRONMENT", "FILES" })
+        EXPECT_NE(man.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+    for (const char* variable : { "QORVANE_USER_REGISTRY", "QORVANE_MACHINE_REGISTRY", "QORVANE_USERS_REGISTRY", "QORVANE_DATA_DIR" })
+        EXPECT_NE(man.out.find(variable), std::string::npos) << variable;
+
+    // Every command the program lists: its usage lines start with the command's words.
+    testing::ProcessResult help = testing::RunProcess({ (Prefix() / "bin/qorctl").string(), "help" }, WithHome(Prefix()));
+    ASSERT_EQ(help.exitCode, 0);
+    std::istringstream lines(help.out.substr(help.out.find("commands:")));
+    std::string line;
+    std::getline(lines, line);
+    int commands = 0;
+    while (std::getline(lines, line)) {
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+            continue; // an explanation's second line
+        // The usage stands before the gap, the command's own words before its arguments' names.
+        std::istringstream words(line.substr(2, line.find("  ", 2) - 2));
+        std::string usage, word;
+        while (words >> word && std::islower(static_cast<unsigned char>(word[0])))
+            usage += (usage.empty() ? "" : " ") + word;
+        ++commands;
+        EXPECT_NE(man.out.find("       " + usage), std::string::npos) << usage;
+    }
+    EXPECT_GE(commands, 10);
+}
+
 // The package is built once for its tests.
 class DebianPackageTest : public ::testing::Test {
 protected:
@@ -157,8 +190,9 @@ protected:
 
 TEST_F(DebianPackageTest, PackageInstallsIntoARootWhereItsProgramsWork)
 {
-    testing::ProcessResult fields = testing::RunProcess({ "dpkg-deb", "-f", deb.string(), "Package", "Depends", "Architecture" });
+    testing::ProcessResult fields = testing::RunProcess({ "dpkg-deb", "-f", deb.string(), "Package", "Depends", "Architecture", "Suggests" });
     EXPECT_EQ(fields.exitCode, 0);
+    EXPECT_NE(fields.out.find("Suggests: pkexec"), std::string::npos) << "the elevation runs pkexec: " << fields.out;
     EXPECT_NE(fields.out.find("Package: qorvane"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Depends: "), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("libc6"), std::string::npos) << fields.out;
