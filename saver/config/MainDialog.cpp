@@ -184,10 +184,11 @@ void CMainDialog::Ok()
         m_blocked->OnEnter();
         return;
     }
-    SheetToSettings(m_context.m_settings);
-    m_context.m_settings.SaveSettings(m_context.m_store);
+    // The page in front checks its fields first: a value it refuses is never stored.
     if (page && page->IsCreated() && !page->OnKillActive())
         return;
+    SheetToSettings(m_context.m_settings);
+    m_context.m_settings.SaveSettings(m_context.m_store);
     m_nEndResult = platform::IDOK;
 }
 

@@ -266,6 +266,28 @@ std::string FileName(std::string text)
     return text;
 }
 
+// A key pressed and released on the keyboard while `widget` has the focus of its window, as the
+// toolkit receives it from the X server.
+void PressKey(GtkWidget* widget, guint keyval)
+{
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
+    for (GdkEventType type : { GDK_KEY_PRESS, GDK_KEY_RELEASE }) {
+        GdkEvent* event = gdk_event_new(type);
+        event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(gtk_widget_get_toplevel(widget))));
+        event->key.send_event = TRUE;
+        event->key.time = GDK_CURRENT_TIME;
+        event->key.keyval = keyval;
+        event->key.hardware_keycode = count > 0 ? guint16(keys[0].keycode) : 0;
+        gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+    g_free(keys);
+}
+
 GtkNotebook* Notebook()
 {
     for (GtkWidget* w : Widgets())
@@ -275,14 +297,15 @@ GtkNotebook* Notebook()
 }
 
 // Runs `act` on the window titled `title` once it is up (a modal dialog runs inside a click or a
-// call, so the user's part comes from the main loop).
-void WhenShown(std::string title, std::function<void(GtkWindow*)> act)
+// call, so the user's part comes from the main loop). The source, for a caller to remove when the
+// window may never come.
+guint WhenShown(std::string title, std::function<void(GtkWindow*)> act)
 {
     struct Script {
         std::string title;
         std::function<void(GtkWindow*)> act;
     };
-    g_timeout_add_full(G_PRIORITY_DEFAULT, 20, +[](gpointer data) -> gboolean {
+    return g_timeout_add_full(G_PRIORITY_DEFAULT, 20, +[](gpointer data) -> gboolean {
         auto* s = static_cast<Script*>(data);
         GtkWindow* window = WindowTitled(s->title);
         if (!window || !gtk_widget_get_mapped(GTK_WIDGET(window)))
@@ -357,7 +380,8 @@ TEST_F(GtkSheetTest, ApplyWritesAndOkCloses)
         GtkWidget* seconds = Control(1002);
         ASSERT_TRUE(seconds && GTK_IS_ENTRY(seconds));
         gtk_entry_set_text(GTK_ENTRY(seconds), "42");
-        ASSERT_TRUE(gtk_widget_get_sensitive(Button("_Apply")));
+        // The page hears of the edit once the toolkit has finished making it.
+        ASSERT_TRUE(Spin([] { return gtk_widget_get_sensitive(Button("_Apply")); }));
         gtk_button_clicked(GTK_BUTTON(Button("_Apply")));
         EXPECT_EQ(Stored("ChangeTime"), "42");
         applyAfter = gtk_widget_get_sensitive(Button("_Apply"));
@@ -583,6 +607,39 @@ TEST_F(GtkSheetTest, FileChoosersFitTheScreen)
         EXPECT_LE(shown.width, screen.width) << c.title;
         EXPECT_LE(shown.height, screen.height) << c.title;
     }
+}
+
+// Typing over a selected number replaces it in one change, as the user sees it: no complaint
+// about an empty field between the old number and the new one.
+TEST_F(GtkSheetTest, TypingOverASelectedNumberReplacesIt)
+{
+    settings.m_nChangeTime = 15;
+    std::vector<std::string> complaints;
+    std::string shown;
+    bool ok = Run(0, [&] {
+        GtkWidget* seconds = Control(1002);
+        ASSERT_TRUE(seconds && GTK_IS_ENTRY(seconds));
+        ASSERT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(seconds))), "15");
+        // Any message box is a complaint: it is noted and closed.
+        std::function<void(GtkWindow*)> complain = [&](GtkWindow* box) {
+            complaints.emplace_back(gtk_window_get_title(box));
+            gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+        };
+        guint watch = WhenShown("Qorvane", complain);
+        gtk_widget_grab_focus(seconds);
+        gtk_editable_select_region(GTK_EDITABLE(seconds), 0, -1);
+        for (guint key : { GDK_KEY_4, GDK_KEY_2 })
+            PressKey(seconds, key);
+        Spin([&] { return std::string(gtk_entry_get_text(GTK_ENTRY(seconds))) == "42" || !complaints.empty(); });
+        shown = gtk_entry_get_text(GTK_ENTRY(seconds));
+        if (complaints.empty())
+            g_source_remove(watch);
+        gtk_button_clicked(GTK_BUTTON(Button("OK")));
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(complaints, std::vector<std::string> {});
+    EXPECT_EQ(shown, "42");
+    EXPECT_EQ(Stored("ChangeTime"), "42");
 }
 
 } // namespace

@@ -139,6 +139,21 @@ TEST_F(MainDialogTest, LeavingAPageWithAnInvalidFieldIsRefused)
     EXPECT_EQ(dialog.ActivePage(), 0);
 }
 
+TEST_F(MainDialogTest, OkWithAFieldThePageRefusesStoresNothingAndStaysOpen)
+{
+    CMainDialog& dialog = OpenSheet();
+    platform::DialogControls& clips = dialog.Page(Kind::DisplayList).Controls();
+    clips.UserType(1002, "2");
+    clips.UserType(1002, "0");
+    dialog.Press(Button::Ok);
+    EXPECT_EQ(dialog.EndResult(), 0);
+    EXPECT_EQ(registry.writes(), 0) << "ChangeTime=" << Stored("ChangeTime");
+    clips.UserType(1002, "20");
+    dialog.Press(Button::Ok);
+    EXPECT_EQ(dialog.EndResult(), platform::IDOK);
+    EXPECT_EQ(Stored("ChangeTime"), "20");
+}
+
 TEST_F(MainDialogTest, ConfigForLabelsFollowWhereSettingsAreKept)
 {
     CMainDialog& dialog = OpenSheet();

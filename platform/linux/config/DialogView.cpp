@@ -106,6 +106,8 @@ DialogView::DialogView(DialogLogic& logic)
 
 DialogView::~DialogView()
 {
+    if (m_commitSource)
+        g_source_remove(m_commitSource);
     m_controls.SetObserver(nullptr);
     for (auto& [id, control] : m_widgets) {
         if (control.store)
@@ -130,7 +132,29 @@ void DialogView::Relay(std::function<void()> action)
 {
     if (m_updating)
         return;
+    // What was typed reaches the logic before anything the user did after it.
+    CommitEdits();
     action();
+}
+
+void DialogView::Freeze()
+{
+    ++m_updating;
+    m_typedEdits.clear();
+}
+
+void DialogView::CommitEdits()
+{
+    if (m_commitSource) {
+        g_source_remove(m_commitSource);
+        m_commitSource = 0;
+    }
+    while (!m_typedEdits.empty() && !m_updating) {
+        int id = *m_typedEdits.begin();
+        m_typedEdits.erase(m_typedEdits.begin());
+        if (GtkWidget* widget = WidgetOf(id))
+            m_controls.UserType(id, gtk_entry_get_text(GTK_ENTRY(widget)));
+    }
 }
 
 void DialogView::Build()
@@ -513,6 +537,7 @@ void DialogView::Spin(int spinId, int step)
     const ControlState& spin = m_controls.State(spinId);
     int buddy = found->second.buddy;
     char* end = nullptr;
+    CommitEdits();
     std::string text = m_controls.Text(buddy);
     long value = std::strtol(text.c_str(), &end, 10);
     value = std::clamp(value + step, long(spin.rangeMin), long(std::max(spin.rangeMin, spin.rangeMax)));
@@ -539,6 +564,7 @@ void DialogView::OnToggled(GtkToggleButton* button, gpointer self)
         return;
     if ((state.check != 0) == active && state.kind == ControlKind::CheckBox)
         return;
+    view->CommitEdits();
     view->m_controls.UserClick(id);
     // The logic may keep the box as it was (a disabled or refused click).
     view->ControlChanged(id);
@@ -547,9 +573,19 @@ void DialogView::OnToggled(GtkToggleButton* button, gpointer self)
 void DialogView::OnEditChanged(GtkEditable* editable, gpointer self)
 {
     auto* view = static_cast<DialogView*>(self);
-    int id = view->IdOf(GTK_WIDGET(editable));
-    std::string text = gtk_entry_get_text(GTK_ENTRY(editable));
-    view->Relay([&] { view->m_controls.UserType(id, text); });
+    if (view->m_updating)
+        return;
+    // Typing over a selection reaches us as two changes, the deletion and then the insertion:
+    // the logic hears of the edit once the toolkit has made all of it, as one change.
+    view->m_typedEdits.insert(view->IdOf(GTK_WIDGET(editable)));
+    if (!view->m_commitSource) {
+        view->m_commitSource = g_idle_add_full(G_PRIORITY_HIGH, +[](gpointer data) -> gboolean {
+            auto* owner = static_cast<DialogView*>(data);
+            owner->m_commitSource = 0;
+            owner->CommitEdits();
+            return G_SOURCE_REMOVE;
+        }, view, nullptr);
+    }
 }
 
 gboolean DialogView::OnFocusOut(GtkWidget* widget, GdkEvent*, gpointer self)
@@ -573,6 +609,7 @@ gboolean DialogView::OnFocusIn(GtkWidget* widget, GdkEvent*, gpointer self)
 void DialogView::OnActivate(GtkEntry* entry, gpointer self)
 {
     auto* view = static_cast<DialogView*>(self);
+    view->CommitEdits();
     if (view->m_onActivate)
         view->m_onActivate(view->IdOf(GTK_WIDGET(entry)));
 }

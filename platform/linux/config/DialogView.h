@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace qor::platform {
 
@@ -27,7 +28,9 @@ public:
     void SetOnActivate(std::function<void(int id)> onActivate) { m_onActivate = std::move(onActivate); }
 
     // From now on nothing the widgets report reaches the logic (their window is closing).
-    void Freeze() { ++m_updating; }
+    void Freeze();
+    // Hands the logic what was typed into the edits and not yet reported.
+    void CommitEdits();
 
     void ControlChanged(int id) override;
     void FocusChanged(int id) override;
@@ -80,6 +83,8 @@ private:
     std::map<int, Control> m_widgets;
     std::function<void(int)> m_onActivate;
     int m_updating = 0; // >0 while the view itself changes widgets: their signals are not the user's
+    std::set<int> m_typedEdits; // edits changed since the logic last heard of them
+    guint m_commitSource = 0;
 };
 
 // An image of the theme's icon `name`, or of its symbolic form where the theme has only that.

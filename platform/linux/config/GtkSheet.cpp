@@ -154,8 +154,15 @@ void GtkSheet::Present()
     gtk_window_present(GTK_WINDOW(m_window));
 }
 
+void GtkSheet::CommitEdits()
+{
+    for (auto& view : m_views)
+        view->CommitEdits();
+}
+
 void GtkSheet::Press(Button button)
 {
+    CommitEdits();
     m_sheet.Press(button);
     // The banner never keeps the focus: it goes back to OK, so Enter still closes the sheet.
     if (button == Button::Banner && m_sheet.EndResult() == 0)
@@ -187,6 +194,7 @@ void GtkSheet::OnSwitchPage(GtkNotebook* notebook, GtkWidget*, guint index, gpoi
     auto* sheet = static_cast<GtkSheet*>(self);
     if (sheet->m_switching)
         return;
+    sheet->CommitEdits();
     if (!sheet->m_sheet.SelectPage(int(index))) {
         // The page in front refused to be left: put its tab back once GTK has finished switching.
         g_idle_add(+[](gpointer data) {

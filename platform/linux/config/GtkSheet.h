@@ -32,6 +32,8 @@ public:
 private:
     void BuildPages();
     void Press(SheetLogic::Button button);
+    // What was typed on every page reaches the logic before a button or a tab acts on it.
+    void CommitEdits();
 
     static void OnSwitchPage(GtkNotebook* notebook, GtkWidget* page, guint index, gpointer self);
     static GdkFilterReturn FilterMessage(GdkXEvent* xevent, GdkEvent* event, gpointer self);
