@@ -1,157 +1,78 @@
-// CPU use of the moving marquee in a real window over a static page: a 1920 x 1080 window with a
-// WebKitGTK view showing the splash page above the band, the band painted through Pango on every
-// tick of the marquee timer, on an Xvfb of its own. Counts this process and its children: the
-// X server that composites the window and the browser's processes.
-// Usage: qor_bench_marquee_window [speed 1-10] [seconds]
+// CPU of the program's own marquee band: the real Qorvane program, full screen on a private
+// 1920 x 1080 Xvfb over a static page, the band moving at the given speed, with a one-line remote
+// message and with a remote message of a megabyte. Counts the program, its page processes and the
+// X server that composites what they draw. The band's cost must not depend on its text: the
+// megabyte is to stay within twice the one line.
+//
+//   qor_bench_marquee_window [speed 1-10, 5] [seconds, 30]
+
+// Before X11's headers, whose macros (Success) break the registry's names.
 #include "platform/Clock.h"
-#include "platform/Locale.h"
-#include "platform/ProgramFiles.h"
-#include "platform/linux/PangoBandArea.h"
-#include "platform/linux/gui/WebKitBrowser.h"
-#include "saver/marquee/Marquee.h"
-#include "saver/settings/SettingsRecord.h"
-#include "tests/support/PrivateXvfb.h"
+#include "platform/linux/FileRegistry.h"
+#include "saver/settings/RegistryStore.h"
 
-#include <gtk/gtk.h>
+#include "bench/SaverProcess.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+
+using namespace qor;
+using namespace qor::bench;
 
 namespace {
 
-using namespace qor;
-
-class NoEvents final : public platform::BrowserEvents {
-public:
-    void OnBeforeNavigate2(const std::string&) override { }
-    void OnNavigateComplete2(const std::string&) override { }
-    void OnDocumentComplete(const std::string&) override { loaded = true; }
-    void OnNavigateError(const std::string&, int) override { loaded = true; }
-    void OnRendererGone() override { }
-    bool loaded = false;
-};
-
-// CPU seconds of this process and of its children that are still running (the browser's
-// processes), from /proc.
-double CpuSeconds()
+std::string MegabyteMessage()
 {
-    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    double total = 0;
-    const std::string self = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const size_t close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(close + 2));
-        std::string state, ppid, skip;
-        fields >> state >> ppid;
-        if (entry->d_name != self && ppid != self)
-            continue;
-        for (int i = 0; i < 9; ++i)
-            fields >> skip;
-        double utime = 0, stime = 0;
-        fields >> utime >> stime;
-        total += (utime + stime) / tick;
-    }
-    if (proc)
-        ::closedir(proc);
-    return total;
-}
-
-void RunFor(double seconds)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until)
-        g_main_context_iteration(nullptr, TRUE);
-}
-
-struct Bench {
-    CSettingsRecord settings;
-    std::unique_ptr<platform::Locale> locale = platform::CreateSystemLocale();
-    CMarquee marquee { platform::SystemClock(), *locale, platform::SystemClock().Now(), nullptr };
-    platform::PangoBandArea band;
-    long ticks = 0;
-};
-
-gboolean OnTick(gpointer data)
-{
-    auto* bench = static_cast<Bench*>(data);
-    ++bench->ticks;
-    if (bench->marquee.MarqueeTick(bench->settings, "Splash", "", false))
-        bench->band.Invalidate();
-    return G_SOURCE_CONTINUE;
+    std::string message;
+    for (int i = 0; message.size() < 1'000'000; ++i)
+        message += "Line " + std::to_string(i) + " of the news of the day, sent to every screen.\r\n";
+    return message;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int speed = argc > 1 ? std::atoi(argv[1]) : 5;
-    const double seconds = argc > 2 ? std::atof(argv[2]) : 30;
-    constexpr int kWidth = 1920;
-    constexpr int kHeight = 1080;
-    testing::PrivateXvfb xvfb(std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
-    if (!xvfb.running() || !gtk_init_check(&argc, &argv)) {
-        std::fprintf(stderr, "no display\n");
+    const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 30);
+    SaverBench bench("1920x1080x24");
+    if (!bench.Ready()) {
+        std::fprintf(stderr, "no X display could be started\n");
         return 1;
     }
-    Bench bench;
-    bench.settings.m_nTickerSpeed = speed;
-    const int32_t bandHeight = bench.marquee.SetupMarquee(bench.settings, { 0, 0, kWidth, kHeight },
-        { 0, 0, kWidth, kHeight }, bench.band.Painter());
-    bench.band.SetOrigin(0, bench.marquee.Band().Rect().top);
-    bench.band.SetPaint([&bench](platform::TextPainter& painter) { bench.marquee.Paint(painter, bench.settings); });
+    bench.Set("ClipList", "QORSSL3.00|<<0>>|Splash|" + bench.Page("page.html", "#3366cc", "Static").string() + "|1|");
+    bench.Set("CurrentIndex", "<<0>>");
+    bench.Set("Change", "0");
+    bench.Set("EnableAutoScroll", "0");
+    bench.Set("ShowTicker", "1");
+    bench.Set("TickerSpeed", std::to_string(speed));
+    bench.Set("ShowRemoteMessage", "1");
 
-    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_move(GTK_WINDOW(window), 0, 0);
-    gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, kWidth, kHeight - bandHeight);
-    gtk_widget_set_size_request(bench.band.Widget(), kWidth, bandHeight);
-    gtk_box_pack_start(GTK_BOX(box), fixed, TRUE, TRUE, 0);
-    gtk_box_pack_start(GTK_BOX(box), bench.band.Widget(), FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
-
-    NoEvents events;
-    auto browser = platform::WebKitBrowser::Create(GTK_FIXED(fixed), events);
-    browser->SetRect({ 0, 0, kWidth, kHeight - bandHeight });
-    gtk_widget_show_all(window);
-    browser->Navigate(platform::ProgramFilePath("splash.html"));
-    const auto loadLimit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!events.loaded && std::chrono::steady_clock::now() < loadLimit)
-        g_main_context_iteration(nullptr, TRUE);
-    RunFor(3); // let the page settle
-
-    const double idleStart = CpuSeconds();
-    RunFor(seconds / 3);
-    const double idle = (CpuSeconds() - idleStart) / (seconds / 3);
-
-    const uint32_t period = MarqueeTimerPeriod(speed);
-    g_timeout_add(period, OnTick, &bench);
-    const double start = CpuSeconds();
-    const auto wallStart = std::chrono::steady_clock::now();
-    RunFor(seconds);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double used = (CpuSeconds() - start) / wall;
-    std::printf("speed %d (period %u ms): %ld ticks in %.1f s; CPU %.2f%% of one core with the marquee, "
-                "%.2f%% for the page alone\n",
-        speed, period, bench.ticks, wall, used * 100, idle * 100);
-    browser.reset();
-    gtk_container_remove(GTK_CONTAINER(box), bench.band.Widget()); // the band owns its widget
-    gtk_widget_destroy(window);
+    // The message is stored as a finished remote update stores it (too long for a command line).
+    platform::FileRegistry registry({ bench.dir / "user", bench.dir / "machine", bench.dir / "users" });
+    CRegistryStore store(registry, platform::SystemClock());
+    double oneLine = 0;
+    for (const std::string& message : { std::string("The office is closed on Friday afternoon."), MegabyteMessage() }) {
+        if (!store.WriteProfileStringNew(false, "LastRemoteMessage", message, "")
+            || store.GetProfileStringNew(false, "LastRemoteMessage", "", "").size() != message.size()) {
+            std::fprintf(stderr, "the message of %zu bytes could not be stored\n", message.size());
+            return 1;
+        }
+        const fs::path trace = bench.dir / "trace.log";
+        const pid_t pid = bench.Start(trace);
+        std::this_thread::sleep_for(5s);
+        const CpuShare cpu = MeasureCpu(pid, bench.ServerPid(), seconds);
+        const bool alive = ::waitpid(pid, nullptr, WNOHANG) == 0;
+        Stop(pid);
+        const double total = cpu.program + cpu.server;
+        std::printf("speed %d, remote message of %zu bytes: CPU %.2f%% of one core (program %.2f%%, X server %.2f%%)%s",
+            speed, message.size(), total, cpu.program, cpu.server, alive ? "" : " (the program ended early)");
+        if (oneLine == 0)
+            oneLine = total;
+        else
+            std::printf("; %.2f times the one line (target: at most 2)", total / oneLine);
+        std::printf("\n");
+        std::this_thread::sleep_for(500ms);
+    }
     return 0;
 }

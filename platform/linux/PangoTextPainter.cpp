@@ -34,19 +34,40 @@ constexpr int kDefaultPixelSize = 16;
 
 } // namespace
 
+struct AttrListUnref {
+    void operator()(PangoAttrList* list) const { pango_attr_list_unref(list); }
+};
+
 struct PangoTextPainter::Owned {
     std::unique_ptr<PangoContext, ObjectUnref> context;
-    std::unique_ptr<PangoLayout, ObjectUnref> layout;
+    std::unique_ptr<PangoLayout, ObjectUnref> scratch; // measures texts that are not drawn
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> font;
+    std::unique_ptr<PangoAttrList, AttrListUnref> attributes;
+};
+
+struct PangoTextPainter::Cached {
+    std::string text;
+    std::unique_ptr<PangoLayout, ObjectUnref> layout;
+    uint64_t lastUse = 0;
 };
 
 PangoTextPainter::PangoTextPainter()
     : m_owned(std::make_unique<Owned>())
 {
     m_owned->context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
-    m_owned->layout.reset(pango_layout_new(m_owned->context.get()));
-    pango_layout_set_single_paragraph_mode(m_owned->layout.get(), TRUE);
-    pango_layout_set_width(m_owned->layout.get(), -1);
+    m_owned->attributes.reset(pango_attr_list_new());
+    m_owned->scratch.reset(NewLayout());
+}
+
+PangoLayout* PangoTextPainter::NewLayout() const
+{
+    PangoLayout* layout = pango_layout_new(m_owned->context.get());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_width(layout, -1);
+    if (m_owned->font)
+        pango_layout_set_font_description(layout, m_owned->font.get());
+    pango_layout_set_attributes(layout, m_owned->attributes.get());
+    return layout;
 }
 
 PangoTextPainter::~PangoTextPainter() = default;
@@ -76,27 +97,34 @@ FontMetrics PangoTextPainter::SetFont(const FontSpec& wanted)
         std::tie(cell, charWidth) = measure();
     }
 
-    pango_layout_set_font_description(m_owned->layout.get(), font.get());
-    PangoAttrList* attributes = pango_attr_list_new();
+    m_owned->attributes.reset(pango_attr_list_new());
     if (wanted.underline)
-        pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    pango_layout_set_attributes(m_owned->layout.get(), attributes);
-    pango_attr_list_unref(attributes);
+        pango_attr_list_insert(m_owned->attributes.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     m_owned->font = std::move(font);
-    m_layoutText.clear();
-    pango_layout_set_text(m_owned->layout.get(), "", 0);
+    m_owned->scratch.reset(NewLayout());
+    m_cache.clear();
 
     m_metrics = { static_cast<int32_t>(std::ceil(static_cast<double>(cell) / PANGO_SCALE)), Pixels(charWidth) };
     return m_metrics;
 }
 
-PangoLayout* PangoTextPainter::Layout(std::string_view text)
+PangoLayout* PangoTextPainter::DrawLayout(std::string_view text)
 {
-    if (text != m_layoutText) {
-        m_layoutText.assign(text);
-        pango_layout_set_text(m_owned->layout.get(), m_layoutText.data(), static_cast<int>(m_layoutText.size()));
+    ++m_uses;
+    auto cached = std::find_if(m_cache.begin(), m_cache.end(), [text](const Cached& c) { return c.text == text; });
+    if (cached == m_cache.end()) {
+        if (m_cache.size() < kCachedLayouts) {
+            m_cache.push_back({ {}, std::unique_ptr<PangoLayout, ObjectUnref>(NewLayout()), 0 });
+            cached = m_cache.end() - 1;
+        } else {
+            cached = std::min_element(m_cache.begin(), m_cache.end(),
+                [](const Cached& a, const Cached& b) { return a.lastUse < b.lastUse; });
+        }
+        cached->text.assign(text);
+        pango_layout_set_text(cached->layout.get(), cached->text.data(), static_cast<int>(cached->text.size()));
     }
-    return m_owned->layout.get();
+    cached->lastUse = m_uses;
+    return cached->layout.get();
 }
 
 void PangoTextPainter::FillRect(const PixelRect& rect, uint32_t color)
@@ -115,7 +143,7 @@ void PangoTextPainter::DrawText(const PixelRect& clip, int32_t x, std::string_vi
 {
     if (!m_cr)
         return;
-    PangoLayout* layout = Layout(text);
+    PangoLayout* layout = DrawLayout(text);
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
@@ -135,9 +163,13 @@ void PangoTextPainter::DrawText(const PixelRect& clip, int32_t x, std::string_vi
 
 int32_t PangoTextPainter::TextWidth(std::string_view text)
 {
+    auto cached = std::find_if(m_cache.begin(), m_cache.end(), [text](const Cached& c) { return c.text == text; });
+    PangoLayout* layout = cached != m_cache.end() ? cached->layout.get() : m_owned->scratch.get();
+    if (layout == m_owned->scratch.get())
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     int width = 0;
-    pango_layout_get_pixel_size(Layout(text), &width, nullptr);
-    return width;
+    pango_layout_get_size(layout, &width, nullptr);
+    return Pixels(width);
 }
 
 } // namespace qor::platform

@@ -2,8 +2,10 @@
 
 #include "platform/TextPainter.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
@@ -12,11 +14,14 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace qor::platform {
 
-// Text through Pango onto a Cairo surface. The font and the laid-out line are kept between
-// paints (a line is laid out again only when its text changes); the surface is the caller's,
-// given for each paint.
+// Text through Pango onto a Cairo surface. The font and the layouts of the last texts drawn are
+// kept between paints (kCachedLayouts of them, the least recently drawn one replaced first), so a
+// band that draws the same pieces tick after tick lays each out once; a text only measured is laid
+// out in a scratch layout and not kept. The surface is the caller's, given for each paint.
 class PangoTextPainter final : public TextPainter {
 public:
+    static constexpr size_t kCachedLayouts = 64;
+
     PangoTextPainter();
     ~PangoTextPainter() override;
     PangoTextPainter(const PangoTextPainter&) = delete;
@@ -32,12 +37,16 @@ public:
     int32_t TextWidth(std::string_view text) override;
 
 private:
-    PangoLayout* Layout(std::string_view text);
-
     struct Owned;
+    struct Cached;
+    // The kept layout of `text`, laid out now if it was not kept.
+    PangoLayout* DrawLayout(std::string_view text);
+    PangoLayout* NewLayout() const;
+
     std::unique_ptr<Owned> m_owned;
+    std::vector<Cached> m_cache;
+    uint64_t m_uses = 0;
     cairo_t* m_cr = nullptr;
-    std::string m_layoutText;
     FontMetrics m_metrics;
 };
 

@@ -164,6 +164,13 @@ int CDrawWnd::OnCreate()
     CreateBrowser();
     if (m_pBrowser) {
         m_scroller = std::make_unique<CPageScroller>(*m_pBrowser, m_nScrollStep, settings.m_nAtBottom);
+        if (settings.m_bEnableAutoScroll)
+            m_scroller->EnableAutoScroll(AutoScrollTimerPeriod(settings.m_nEditScrollSpeed), [this](uint32_t period) {
+                if (period != 0)
+                    m_context.loop.SetTimer(m_target, DisplayTimer::kAutoScroll, period);
+                else
+                    m_context.loop.KillTimer(m_target, DisplayTimer::kAutoScroll);
+            });
         PlaceBrowser();
         if (settings.m_strCurrentIndex.empty())
             AdvanceCurrentEntry(settings, m_context.store);
@@ -217,8 +224,6 @@ void CDrawWnd::StartTimers()
         MovementTimerPeriod(settings.m_nMovement, settings.m_nFloatSpeed, settings.m_nRandomSpeed));
     loop.SetTimer(m_target, DisplayTimer::kRefreshCheck, 1000);
     loop.SetTimer(m_target, DisplayTimer::kMarquee, MarqueeTimerPeriod(settings.m_nTickerSpeed));
-    if (settings.m_bEnableAutoScroll)
-        loop.SetTimer(m_target, DisplayTimer::kAutoScroll, AutoScrollTimerPeriod(settings.m_nEditScrollSpeed));
     if (settings.m_nChange == 1 && settings.m_nChangeTime != 0)
         loop.SetTimer(m_target, DisplayTimer::kChangePage, uint32_t(settings.m_nChangeTime) * 1000);
 }
@@ -336,7 +341,8 @@ void CDrawWnd::HandleTimer(uint32_t timerId)
         RunRemoteUpdateCheck();
         break;
     case DisplayTimer::kAutoScroll:
-        OnScrollCommand(ScrollCommand::kAutoStep, 0);
+        if (m_scroller)
+            m_scroller->OnAutoScrollTimer();
         break;
     default:
         break;

@@ -37,7 +37,10 @@ uint32_t AutoScrollTimerPeriod(int32_t scrollSpeed)
     // The Page Scrolling page keeps the speed within 1..100; a stored value outside would make the
     // period zero or negative.
     const int32_t s = std::clamp(scrollSpeed, 1, 100);
-    return static_cast<uint32_t>((101 - s) * 50 - (s / 2 - 1));
+    const uint32_t asked = static_cast<uint32_t>((101 - s) * 50 - (s / 2 - 1));
+    constexpr uint32_t kTicksPerSecond = 64;
+    const uint32_t ticks = (asked * kTicksPerSecond + 999) / 1000;
+    return (ticks * 1000 + kTicksPerSecond / 2) / kTicksPerSecond;
 }
 
 CPageScroller::CPageScroller(platform::PageScript& page, int32_t scrollStep, int32_t atBottom)
@@ -47,11 +50,42 @@ CPageScroller::CPageScroller(platform::PageScript& page, int32_t scrollStep, int
 {
 }
 
+void CPageScroller::EnableAutoScroll(uint32_t stepPeriodMs, AutoScrollTimer timer)
+{
+    m_stepPeriodMs = stepPeriodMs;
+    m_autoScrollTimer = std::move(timer);
+    UpdateAutoScrollTimer();
+}
+
+void CPageScroller::OnAutoScrollTimer()
+{
+    if (!m_info.bDataSet || m_measuring)
+        return;
+    if (PageFits() || m_info.bScrollPaused)
+        GetScrollInfo();
+    else
+        OnScrollCommand(ScrollCommand::kAutoStep, 0);
+}
+
+void CPageScroller::UpdateAutoScrollTimer()
+{
+    if (!m_autoScrollTimer)
+        return;
+    uint32_t period = 0;
+    if (m_info.bDataSet)
+        period = PageFits() || m_info.bScrollPaused ? std::max(m_stepPeriodMs, kWatchPeriodMs) : m_stepPeriodMs;
+    if (period == m_timerPeriodMs)
+        return;
+    m_timerPeriodMs = period;
+    m_autoScrollTimer(period);
+}
+
 void CPageScroller::ResetScrollInfo()
 {
     m_info = ScrollInfo {};
     ++m_generation;
     m_measuring = false;
+    UpdateAutoScrollTimer();
 }
 
 void CPageScroller::GetScrollInfo()
@@ -86,14 +120,10 @@ void CPageScroller::RunAndMeasure(const std::string& action)
 void CPageScroller::TakeMeasures(const std::vector<double>* numbers)
 {
     m_measuring = false;
-    if (!numbers) {
-        DebugLog("EXITING Did not get document");
+    if (!numbers || numbers->size() != kMeasureCount) {
+        DebugLog(numbers ? "EXITING GetScrollInfo 2" : "EXITING Did not get document");
         m_info.bDataSet = 0;
-        return;
-    }
-    if (numbers->size() != kMeasureCount) {
-        DebugLog("EXITING GetScrollInfo 2");
-        m_info.bDataSet = 0;
+        UpdateAutoScrollTimer();
         return;
     }
     const auto& n = *numbers;
@@ -112,6 +142,7 @@ void CPageScroller::TakeMeasures(const std::vector<double>* numbers)
     m_info.scrollLeft = chosen.scrollLeft;
     m_info.scrollTop = chosen.scrollTop;
     m_info.bDataSet = 1;
+    UpdateAutoScrollTimer();
 }
 
 bool CPageScroller::OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lParam)
@@ -120,6 +151,7 @@ bool CPageScroller::OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lP
         return false;
     if (wParam == ScrollCommand::kPause) {
         m_info.bScrollPaused = !m_info.bScrollPaused;
+        UpdateAutoScrollTimer();
         return false;
     }
     if (wParam == ScrollCommand::kWheel) {
@@ -130,8 +162,8 @@ bool CPageScroller::OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lP
     std::string action;
     switch (wParam) {
     case ScrollCommand::kAutoStep: {
-        if (m_info.wndHeight >= m_info.scrollHeight)
-            return manual; // the page fits
+        if (PageFits())
+            return manual;
         if (m_measuring)
             return manual; // wait for the measures of the last step
         if (m_info.bScrollPaused)

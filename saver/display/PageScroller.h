@@ -3,6 +3,7 @@
 #include "platform/WindowMessages.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,13 +58,23 @@ constexpr platform::WPARAM kPause = 0x91;
 constexpr platform::WPARAM kWheel = 0x20A;
 }
 
-// Period in milliseconds of the automatic scrolling timer (timer 8) for EditScrollSpeed.
+// Period in milliseconds of the automatic scrolling timer (timer 8) for EditScrollSpeed: the period
+// a Windows user gets for that setting. Windows fires a timer on its clock tick, 1/64 s, so the
+// period asked for, (101 - S) * 50 - (S / 2 - 1), is rounded up to whole ticks: the fastest speed
+// steps every 15.6 ms, never every millisecond.
 uint32_t AutoScrollTimerPeriod(int32_t scrollSpeed);
+
+// Starts (or restarts) the automatic scrolling timer with a period in milliseconds; 0 stops it.
+using AutoScrollTimer = std::function<void(uint32_t periodMs)>;
 
 // Scrolls the page on show through scripts run in it: automatic steps that turn or return to the
 // top at the bottom, keys, the wheel and pause. Measuring is asynchronous: an automatic step waits
 // until the last measurement has come back, so steps never run on stale measures, and a
 // measurement of a page that has since been left is dropped.
+//
+// With automatic scrolling on, the scroller runs its timer only while there is work: at the step
+// period while the page is taller than its view, every kWatchPeriodMs (a page can grow) while it
+// fits or is paused, and not at all until a page has been measured.
 class CPageScroller {
 public:
     CPageScroller(platform::PageScript& page, int32_t scrollStep, int32_t atBottom);
@@ -77,9 +88,16 @@ public:
     void ScrollBy(int32_t dx, int32_t dy);
     void ScrollTo(int32_t x, int32_t y);
 
+    // Automatic scrolling, one step every `stepPeriodMs` through `timer`.
+    void EnableAutoScroll(uint32_t stepPeriodMs, AutoScrollTimer timer);
+    // A tick of the automatic scrolling timer: a step, or a new measurement of a page that fits.
+    void OnAutoScrollTimer();
+
     // The WM_USER+66 handler. Returns true when the command was a manual action (a key, lParam 1),
     // which holds off the automatic page change.
     bool OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lParam);
+
+    static constexpr uint32_t kWatchPeriodMs = 1000;
 
     const ScrollInfo& Info() const { return m_info; }
     bool Measuring() const { return m_measuring; }
@@ -89,6 +107,9 @@ private:
     // Runs `action` (script statements, possibly none) and then measures the page.
     void RunAndMeasure(const std::string& action);
     void TakeMeasures(const std::vector<double>* numbers);
+    bool PageFits() const { return m_info.wndHeight >= m_info.scrollHeight; }
+    // Gives the timer the period the page's state asks for, when it changed.
+    void UpdateAutoScrollTimer();
 
     platform::PageScript& m_page;
     int32_t m_nScrollStep;
@@ -96,6 +117,9 @@ private:
     ScrollInfo m_info;
     uint64_t m_generation = 0; // counts documents, so a late answer for a left page is dropped
     bool m_measuring = false;
+    AutoScrollTimer m_autoScrollTimer;
+    uint32_t m_stepPeriodMs = 0;
+    uint32_t m_timerPeriodMs = 0; // what the timer runs at now; 0 stopped
     // Answers may come after this scroller is gone; they hold only this token weakly.
     std::shared_ptr<CPageScroller*> m_self = std::make_shared<CPageScroller*>(this);
 };

@@ -16,6 +16,7 @@ int32_t CMarquee::SetupMarquee(const CSettingsRecord& settings, const PixelRect&
     platform::TextPainter& painter)
 {
     m_crMarqueeBack = static_cast<uint32_t>(settings.m_nBackColor);
+    m_painter = &painter;
     const platform::FontMetrics metrics = painter.SetFont(MarqueeFont(settings, area.Height(), primary.Height()));
     return m_band.SetupMarquee(area, metrics, settings.m_bUseMovement != 0);
 }
@@ -30,13 +31,14 @@ bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view ent
 {
     if (!m_composer.ComposeMarqueeText(settings, m_band.NoMovement(), { entryName, entryLocation, m_poller.Status() }))
         return false;
-    const bool widthChanged = m_band.UpdateWidth(m_composer.Text());
-    return m_band.Step(force, m_composer.Text() != m_composer.PrevText()) || widthChanged;
+    const bool textChanged = m_composer.Text() != m_band.Text();
+    const bool widthChanged = textChanged && m_painter && m_band.SetText(m_composer.Text(), *m_painter);
+    return m_band.Step(force, textChanged) || widthChanged;
 }
 
 void CMarquee::Paint(platform::TextPainter& painter, const CSettingsRecord& settings) const
 {
-    m_band.Paint(painter, m_composer.Text(), static_cast<uint32_t>(settings.m_nFontColor), m_crMarqueeBack);
+    m_band.Paint(painter, static_cast<uint32_t>(settings.m_nFontColor), m_crMarqueeBack);
 }
 
 } // namespace qor

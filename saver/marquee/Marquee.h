@@ -30,6 +30,7 @@ public:
     // At window creation: the font from the settings, scaled by the display area's height against
     // the primary screen's (both before the band is taken off), set on `painter`, and the band at
     // the bottom of `area`. Returns the band's height, which the caller takes off both rectangles.
+    // `painter` measures every later line; it must outlive this marquee.
     int32_t SetupMarquee(const CSettingsRecord& settings, const PixelRect& area, const PixelRect& primary,
         platform::TextPainter& painter);
 
@@ -52,6 +53,7 @@ private:
     CMarqueeBand m_band;
     CDownloadStatusPoller m_poller;
     uint32_t m_crMarqueeBack = 0;
+    platform::TextPainter* m_painter = nullptr;
 };
 
 } // namespace qor

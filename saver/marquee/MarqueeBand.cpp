@@ -3,6 +3,7 @@
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace qor {
 
@@ -25,11 +26,43 @@ platform::FontSpec MarqueeFont(const CSettingsRecord& settings, int32_t areaHeig
     return font;
 }
 
-int32_t CharacterCount(std::string_view text)
+namespace {
+
+// Whether a piece may end after the space at `space`: decided by a hash of the bytes just before
+// it, so the same words cut the same way wherever they stand in the line.
+bool CutsAfter(std::string_view text, size_t space)
 {
-    // Continuation bytes of UTF-8 do not start a character.
-    return static_cast<int32_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const size_t from = space >= 8 ? space - 8 : 0;
+    uint32_t hash = 2166136261u; // FNV-1a
+    for (size_t i = from; i < space; ++i)
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    return hash % CMarqueeBand::kPieceCutOdds == 0;
+}
+
+} // namespace
+
+std::vector<uint32_t> MarqueePieceEnds(std::string_view text)
+{
+    std::vector<uint32_t> ends;
+    const auto size = static_cast<uint32_t>(text.size());
+    uint32_t begin = 0;
+    while (begin < size) {
+        const uint32_t limit = std::min(size, begin + CMarqueeBand::kPieceMax);
+        uint32_t end = limit;
+        size_t space = text.find(' ', begin);
+        while (space < limit && !CutsAfter(text, space))
+            space = text.find(' ', space + 1);
+        if (space < limit) {
+            end = static_cast<uint32_t>(space) + 1;
+        } else if (end < size) {
+            // No cut: the piece ends at the limit, moved back to the start of a character.
+            while (end > begin + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                --end;
+        }
+        ends.push_back(end);
+        begin = end;
+    }
+    return ends;
 }
 
 int32_t CMarqueeBand::SetupMarquee(const PixelRect& area, const platform::FontMetrics& metrics, bool noMovement)
@@ -42,10 +75,32 @@ int32_t CMarqueeBand::SetupMarquee(const PixelRect& area, const platform::FontMe
     return m_rcMarquee.Height();
 }
 
-bool CMarqueeBand::UpdateWidth(std::string_view text)
+bool CMarqueeBand::SetText(std::string_view text, platform::TextPainter& painter)
 {
+    // The widths of the last line's pieces, by their text: only what changed is laid out again.
+    std::unordered_map<std::string_view, int32_t> known;
+    known.reserve(m_pieces.size());
+    for (const Piece& piece : m_pieces)
+        known.emplace(std::string_view(m_text).substr(piece.begin, piece.length), piece.width);
+
+    std::string line(text);
+    std::vector<Piece> pieces;
+    const std::vector<uint32_t> ends = MarqueePieceEnds(line);
+    pieces.reserve(ends.size());
+    uint32_t begin = 0;
+    int32_t x = 0;
+    for (uint32_t end : ends) {
+        const std::string_view piece = std::string_view(line).substr(begin, end - begin);
+        const auto found = known.find(piece);
+        const int32_t width = found != known.end() ? found->second : painter.TextWidth(piece);
+        pieces.push_back({ begin, end - begin, x, width });
+        x += width;
+        begin = end;
+    }
+    m_text.swap(line);
+    m_pieces.swap(pieces);
     m_nMarqueeWidthPrev = m_nMarqueeWidth;
-    m_nMarqueeWidth = CharacterCount(text) * m_nCharWidth;
+    m_nMarqueeWidth = x;
     return m_nMarqueeWidth != m_nMarqueeWidthPrev;
 }
 
@@ -75,17 +130,25 @@ std::vector<int32_t> CMarqueeBand::CopyPositions() const
     return positions;
 }
 
-void CMarqueeBand::Paint(platform::TextPainter& painter, std::string_view text, uint32_t fontColor,
-    uint32_t backColor) const
+void CMarqueeBand::Paint(platform::TextPainter& painter, uint32_t fontColor, uint32_t backColor) const
 {
     painter.FillRect(m_rcMarquee, backColor);
     if (m_bNoMovement) {
-        const int32_t x = m_rcMarquee.right / 2 - painter.TextWidth(text) / 2;
-        painter.DrawText(m_rcMarquee, x, text, fontColor, backColor);
+        PaintCopy(painter, m_rcMarquee.right / 2 - m_nMarqueeWidth / 2, fontColor, backColor);
         return;
     }
     for (int32_t x : CopyPositions())
-        painter.DrawText(m_rcMarquee, x, text, fontColor, backColor);
+        PaintCopy(painter, x, fontColor, backColor);
+}
+
+void CMarqueeBand::PaintCopy(platform::TextPainter& painter, int32_t left, uint32_t fontColor, uint32_t backColor) const
+{
+    // The first piece that reaches into the band, then each one until the band's right edge.
+    auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), m_rcMarquee.left - left,
+        [](int32_t edge, const Piece& p) { return edge < p.x + p.width; });
+    for (; piece != m_pieces.end() && left + piece->x < m_rcMarquee.right; ++piece)
+        painter.DrawText(m_rcMarquee, left + piece->x, std::string_view(m_text).substr(piece->begin, piece->length),
+            fontColor, backColor);
 }
 
 } // namespace qor

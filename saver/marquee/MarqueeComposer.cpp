@@ -5,7 +5,40 @@
 #include "saver/marquee/MarqueeFormat.h"
 #include "saver/settings/SettingsRecord.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace qor {
+
+namespace {
+
+// Appends a message with each line end (CR LF, CR or LF) as one space: the band shows one line.
+// memchr keeps a megabyte's message quick, as it is appended on every step.
+void AppendOneLine(std::string& line, std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    auto next = [&end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+        return found ? static_cast<const char*>(found) : end;
+    };
+    const char* cr = next(p, '\r');
+    const char* lf = next(p, '\n');
+    while (true) {
+        const char* stop = std::min(cr, lf);
+        line.append(p, stop);
+        if (stop == end)
+            return;
+        line += ' ';
+        p = stop + (stop == cr && stop + 1 == lf ? 2 : 1);
+        if (cr < p)
+            cr = next(p, '\r');
+        if (lf < p)
+            lf = next(p, '\n');
+    }
+}
+
+} // namespace
 
 CMarqueeComposer::CMarqueeComposer(const platform::Clock& clock, const platform::Locale& locale, int64_t timeStart)
     : m_clock(clock)
@@ -64,12 +97,12 @@ int CMarqueeComposer::ComposeMarqueeText(const CSettingsRecord& s, bool noMoveme
     }
     if (s.m_bShowPersonalMessage && !s.m_strPersonalMessage.empty()) {
         separate();
-        line += s.m_strPersonalMessage;
+        AppendOneLine(line, s.m_strPersonalMessage);
         line += ' ';
     }
     if (s.m_bShowRemoteMessage && !s.m_strLastRemoteMessage.empty()) {
         separate();
-        line += s.m_strLastRemoteMessage;
+        AppendOneLine(line, s.m_strLastRemoteMessage);
         line += "  ";
     }
     if (!noMovement)

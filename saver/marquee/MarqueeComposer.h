@@ -23,7 +23,7 @@ struct MarqueeSources {
 
 // Composes the marquee line from the settings of the moment: date, time, the entry's name and
 // location, the download status, the elapsed time, the personal and the remote message, each
-// after "- " when something comes before it.
+// after "- " when something comes before it. A line end in a message shows as a space.
 class CMarqueeComposer {
 public:
     CMarqueeComposer(const platform::Clock& clock, const platform::Locale& locale, int64_t timeStart);

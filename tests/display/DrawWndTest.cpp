@@ -97,7 +97,7 @@ TEST_F(DrawWndTest, TimersFollowTheSettings)
     EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kChangePage), 2000u);
     EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kRefreshCheck), 1000u);
     EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kMarquee), 55u);
-    EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kAutoScroll), 2526u);
+    EXPECT_FALSE(loop.HasTimer(target, DisplayTimer::kAutoScroll)) << "runs once a page is measured";
     EXPECT_TRUE(loop.HasTimer(target, DisplayTimer::kMove));
     EXPECT_FALSE(loop.HasTimer(target, DisplayTimer::kRemoteUpdate));
 }

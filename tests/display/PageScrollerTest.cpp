@@ -1,5 +1,6 @@
 #include "saver/display/PageScroller.h"
 
+#include "tests/fakes/FakeEventLoop.h"
 #include "tests/fakes/FakePageScript.h"
 
 #include <gtest/gtest.h>
@@ -260,14 +261,111 @@ TEST_F(PageScrollerTest, MeasuresOfAPageLeftBehindAreDropped)
     page.AnswerAll();
 }
 
-TEST(AutoScrollTimer, PeriodFollowsTheSpeed)
+// The scroller's timer on a fake loop, as the display window runs it.
+class AutoScrollTest : public PageScrollerTest, public platform::MessageTarget {
+protected:
+    static constexpr uint32_t kTimer = 8;
+
+    std::unique_ptr<CPageScroller> Started(int32_t speed, int32_t step = 1)
+    {
+        auto s = std::make_unique<CPageScroller>(page, step, kReverseDirection);
+        scroller = s.get();
+        s->EnableAutoScroll(AutoScrollTimerPeriod(speed), [this](uint32_t period) {
+            if (period != 0)
+                loop.SetTimer(target, kTimer, period);
+            else
+                loop.KillTimer(target, kTimer);
+        });
+        s->ResetScrollInfo();
+        return s;
+    }
+    uint32_t Period() const { return loop.HasTimer(target, kTimer) ? loop.TimerPeriod(target, kTimer) : 0; }
+
+    void OnTimer(uint32_t id) override
+    {
+        if (id == kTimer)
+            scroller->OnAutoScrollTimer();
+    }
+    void OnMessage(uint32_t, platform::WPARAM, platform::LPARAM) override { }
+
+    testing::FakeEventLoop loop;
+    platform::TargetId target = loop.Register(*this);
+    CPageScroller* scroller = nullptr;
+};
+
+TEST_F(AutoScrollTest, StepsAtThePeriodWindowsGivesTheSpeed)
 {
+    // Windows rounds a timer's period up to whole ticks of 1/64 s.
     struct Case {
         int32_t speed;
         uint32_t period;
-    } const cases[] = { { 1, 5001 }, { 50, 2526 }, { 100, 1 }, { 2, 4950 }, { 0, 5001 }, { 150, 1 } };
-    for (const auto& c : cases)
-        EXPECT_EQ(AutoScrollTimerPeriod(c.speed), c.period) << "speed " << c.speed;
+        int32_t stepsIn10s;
+    } const cases[] = {
+        { 100, 16, 625 }, // asks for 1 ms: one tick
+        { 99, 63, 158 },  // asks for 52 ms: four ticks
+        { 98, 109, 91 },  // 102 ms: seven ticks
+        { 50, 2531, 3 },  // 2526 ms
+        { 1, 5016, 1 },   // 5001 ms
+        { 0, 5016, 1 },   // stored out of range: taken as 1
+        { 150, 16, 625 }, // and as 100
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "speed " << c.speed);
+        sim = SimulatedPage {};
+        sim.contentHeight = 100000;
+        auto s = Started(c.speed);
+        s->GetScrollInfo();
+        EXPECT_EQ(Period(), c.period);
+        loop.AdvanceMs(10000);
+        EXPECT_EQ(sim.top, c.stepsIn10s);
+    }
+}
+
+TEST_F(AutoScrollTest, RunsNoTimerUntilAPageIsMeasured)
+{
+    auto s = Started(100);
+    EXPECT_EQ(Period(), 0u);
+    s->GetScrollInfo();
+    EXPECT_EQ(Period(), 16u);
+    s->ResetScrollInfo(); // the next navigation
+    EXPECT_EQ(Period(), 0u);
+    sim.broken = true;
+    s->GetScrollInfo();
+    EXPECT_EQ(Period(), 0u) << "a page that cannot be measured cannot scroll";
+}
+
+TEST_F(AutoScrollTest, APageThatFitsIsOnlyWatchedAndScrollsOnceItGrows)
+{
+    sim.contentHeight = 500;
+    auto s = Started(100);
+    s->GetScrollInfo();
+    EXPECT_EQ(Period(), CPageScroller::kWatchPeriodMs);
+    const size_t before = page.scripts.size();
+    loop.AdvanceMs(10000);
+    EXPECT_EQ(page.scripts.size(), before + 10) << "one measurement a second, nothing more";
+    EXPECT_EQ(sim.top, 0);
+
+    sim.contentHeight = 3000; // the page grew
+    loop.AdvanceMs(1000);
+    EXPECT_EQ(Period(), 16u);
+    loop.AdvanceMs(1600);
+    EXPECT_EQ(sim.top, 100);
+}
+
+TEST_F(AutoScrollTest, APausedPageIsOnlyWatchedUntilResumed)
+{
+    auto s = Started(100);
+    s->GetScrollInfo();
+    loop.AdvanceMs(160);
+    EXPECT_EQ(sim.top, 10);
+    s->OnScrollCommand(ScrollCommand::kPause, 1);
+    EXPECT_EQ(Period(), CPageScroller::kWatchPeriodMs);
+    loop.AdvanceMs(5000);
+    EXPECT_EQ(sim.top, 10);
+    s->OnScrollCommand(ScrollCommand::kPause, 1);
+    EXPECT_EQ(Period(), 16u);
+    loop.AdvanceMs(160);
+    EXPECT_EQ(sim.top, 20);
 }
 
 } // namespace

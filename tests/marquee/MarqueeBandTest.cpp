@@ -47,15 +47,132 @@ TEST(MarqueeBand, SitsAtTheBottomOfTheAreaAndStartsAThirdAcross)
     EXPECT_EQ(band.X(), 341);
 }
 
-TEST(MarqueeBand, EstimatesTheWidthFromTheCharacterCount)
+using testing::RecordingPainter;
+
+TEST(MarqueeBand, MeasuresTheWidthFromTheLaidOutText)
 {
     CMarqueeBand band;
+    RecordingPainter painter;
     band.SetupMarquee(kArea, kMetrics, false);
-    EXPECT_TRUE(band.UpdateWidth("abcde"));
-    EXPECT_EQ(band.Width(), 55);
-    EXPECT_FALSE(band.UpdateWidth("fghij")) << "same length, nothing to clear";
-    EXPECT_TRUE(band.UpdateWidth("h\xC3\xA9llo!")); // "héllo!": six characters, seven bytes
-    EXPECT_EQ(band.Width(), 66);
+    EXPECT_TRUE(band.SetText("abcde", painter));
+    EXPECT_EQ(band.Width(), 50);
+    EXPECT_FALSE(band.SetText("fghij", painter)) << "same width, nothing to clear";
+    EXPECT_TRUE(band.SetText("h\xC3\xA9llo!", painter)); // "héllo!": six characters, seven bytes
+    EXPECT_EQ(band.Width(), 60);
+    EXPECT_TRUE(band.SetText("\xE6\x97\xA5\xE6\x9C\xAC", painter)); // two full-width characters
+    EXPECT_EQ(band.Width(), 48);
+}
+
+TEST(MarqueePieces, CutAfterSomeSpacesOrAtTheLimitOnACharacter)
+{
+    std::string news;
+    for (int i = 0; news.size() < 5000; ++i)
+        news += "Item " + std::to_string(i * 7919 % 10007) + " of the news. ";
+    std::string japanese;
+    for (int i = 0; i < 200; ++i)
+        japanese += "\xE6\x97\xA5"; // three bytes each
+    struct Case {
+        const char* what;
+        std::string text;
+    } const cases[] = {
+        { "empty", "" },
+        { "short", "abc" },
+        { "no space", std::string(600, 'x') },
+        { "words", news },
+        { "three-byte characters, no space", japanese },
+        { "one repeated word", [] { std::string t; for (int i = 0; i < 400; ++i) t += "aaaa "; return t; }() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> ends = MarqueePieceEnds(c.text);
+        uint32_t begin = 0;
+        for (uint32_t end : ends) {
+            ASSERT_GT(end, begin);
+            ASSERT_LE(end - begin, CMarqueeBand::kPieceMax);
+            if (end < c.text.size()) {
+                EXPECT_NE(static_cast<unsigned char>(c.text[end]) & 0xC0, 0x80) << "a character split at " << end;
+                EXPECT_TRUE(c.text[end - 1] == ' ' || end - begin > CMarqueeBand::kPieceMax - 4)
+                    << "a cut neither after a space nor at the limit: " << end;
+            }
+            begin = end;
+        }
+        EXPECT_EQ(begin, c.text.size()) << "the pieces cover the text";
+    }
+    EXPECT_GT(MarqueePieceEnds(news).size(), news.size() / CMarqueeBand::kPieceMax) << "cut at spaces, not only at the limit";
+    EXPECT_LT(MarqueePieceEnds(news).size(), news.size() / 24) << "pieces of a few words";
+
+    // A longer clock before the same words: after the first few pieces every cut falls where it did.
+    const std::vector<uint32_t> before = MarqueePieceEnds("9:59 AM - " + news);
+    const std::vector<uint32_t> after = MarqueePieceEnds("10:00 AM - " + news);
+    size_t moved = 0;
+    for (uint32_t end : after)
+        moved += !std::binary_search(before.begin(), before.end(), end - 1);
+    EXPECT_LE(moved, 2u);
+}
+
+// A line of a megabyte: the pieces of "word NNNNNN " after a clock.
+std::string MegabyteLine(const std::string& clock)
+{
+    std::string line = clock + " - ";
+    for (int i = 0; line.size() < 1'000'000; ++i)
+        line += "word " + std::to_string(100000 + i) + " ";
+    return line;
+}
+
+TEST(MarqueeBand, LaysOutOnlyWhatChangedAndPaintsOnlyWhatShows)
+{
+    CMarqueeBand band;
+    RecordingPainter painter;
+    band.SetupMarquee(kArea, kMetrics, false);
+    const std::string line = MegabyteLine("9:59 AM");
+    band.SetText(line, painter);
+    const size_t pieces = MarqueePieceEnds(line).size();
+    EXPECT_EQ(painter.measured.size(), pieces);
+    EXPECT_EQ(band.Width(), 10 * static_cast<int32_t>(line.size()));
+
+    painter.measured.clear();
+    band.SetText(MegabyteLine("10:00 AM"), painter);
+    EXPECT_LE(painter.measured.size(), 2u) << "only the pieces around the clock are laid out again";
+
+    for (int32_t x : { 0, -500'000, -5'000'000 }) {
+        while (band.X() > x)
+            band.Step(false, false);
+        painter.calls.clear();
+        band.Paint(painter, 0xFFFF, 0);
+        ASSERT_GE(painter.calls.size(), 2u);
+        int32_t drawn = 0;
+        int32_t next = painter.calls[1].x;
+        for (size_t i = 1; i < painter.calls.size(); ++i) {
+            const auto& call = painter.calls[i];
+            const int32_t width = painter.TextWidth(call.what.substr(5));
+            EXPECT_LT(call.x, kArea.right) << "drawn after the band's end";
+            EXPECT_GT(call.x + width, kArea.left) << "drawn before the band's start";
+            if (call.x == next)
+                drawn += width; // pieces of one copy follow one another without a gap
+            next = call.x + width;
+        }
+        EXPECT_GE(drawn, kArea.Width()) << "the band is covered at " << x;
+        EXPECT_LT(painter.calls.size(), 60u) << "only the pieces in sight, of some fifteen thousand";
+    }
+}
+
+TEST(MarqueeBand, CopiesOfAWideLineNeverOverlap)
+{
+    for (int characters : { 20, 60 }) { // 480 pixels, narrower than the band; 1440, wider
+        CMarqueeBand band;
+        RecordingPainter painter;
+        band.SetupMarquee(kArea, kMetrics, false);
+        std::string line;
+        for (int i = 0; i < characters; ++i)
+            line += "\xE6\x97\xA5";
+        band.SetText(line, painter);
+        for (int tick = 0; tick < 4000; ++tick) {
+            band.Step(false, false);
+            const std::vector<int32_t> copies = band.CopyPositions();
+            for (size_t i = 1; i < copies.size(); ++i)
+                ASSERT_GE(copies[i], copies[i - 1] + band.Width()) << characters << " characters, tick " << tick;
+        }
+    }
 }
 
 // Steps a moving band and checks that every copy that can be seen moved exactly one pixel left,
@@ -79,8 +196,9 @@ void ExpectOnePixelPerTick(CMarqueeBand& band, int ticks)
 TEST(MarqueeBand, AShortLineWrapsAroundWithTheBandWidth)
 {
     CMarqueeBand band;
+    RecordingPainter painter;
     band.SetupMarquee(kArea, kMetrics, false);
-    band.UpdateWidth(std::string(20, 'x')); // 220 pixels
+    band.SetText(std::string(22, 'x'), painter); // 220 pixels
     while (band.X() > -220)
         band.Step(false, false);
     EXPECT_EQ(band.CopyPositions(), (std::vector<int32_t> { -220, 804 }));
@@ -93,8 +211,9 @@ TEST(MarqueeBand, AShortLineWrapsAroundWithTheBandWidth)
 TEST(MarqueeBand, ALongLineIsFollowedByAGapOfFifteenCharacters)
 {
     CMarqueeBand band;
+    RecordingPainter painter;
     band.SetupMarquee(kArea, kMetrics, false);
-    band.UpdateWidth(std::string(200, 'x')); // 2200 pixels, wider than the band
+    band.SetText(std::string(220, 'x'), painter); // 2200 pixels, wider than the band
     while (band.X() > -1176)
         band.Step(false, false);
     EXPECT_EQ(band.CopyPositions(), (std::vector<int32_t> { -1176 })) << "the end is still at the right edge";
@@ -110,8 +229,9 @@ TEST(MarqueeBand, ALongLineIsFollowedByAGapOfFifteenCharacters)
 TEST(MarqueeBand, AStandingLineIsPaintedOnlyWhenItChangesOrIsForced)
 {
     CMarqueeBand band;
+    RecordingPainter painter;
     band.SetupMarquee(kArea, kMetrics, true);
-    band.UpdateWidth("abc");
+    band.SetText("abc", painter);
     const int32_t x = band.X();
     EXPECT_FALSE(band.Step(false, false));
     EXPECT_TRUE(band.Step(false, true));
@@ -119,17 +239,15 @@ TEST(MarqueeBand, AStandingLineIsPaintedOnlyWhenItChangesOrIsForced)
     EXPECT_EQ(band.X(), x);
 }
 
-using testing::RecordingPainter;
-
 TEST(MarqueeBand, PaintsTheBackgroundThenEachCopy)
 {
     CMarqueeBand band;
+    RecordingPainter painter;
     band.SetupMarquee(kArea, kMetrics, false);
-    band.UpdateWidth(std::string(20, 'x'));
+    band.SetText(std::string(20, 'x'), painter);
     while (band.X() > -100)
         band.Step(false, false);
-    RecordingPainter painter;
-    band.Paint(painter, "line", 0x00FFFF, 0x000000);
+    band.Paint(painter, 0x00FFFF, 0x000000);
     ASSERT_EQ(painter.calls.size(), 3u);
     EXPECT_EQ(painter.calls[0].what, "fill");
     EXPECT_EQ(painter.calls[0].rect, band.Rect());
@@ -144,7 +262,8 @@ TEST(MarqueeBand, CentresAStandingLineOnHalfTheBandsRight)
     CMarqueeBand band;
     band.SetupMarquee(kArea, kMetrics, true);
     RecordingPainter painter;
-    band.Paint(painter, "twelve chars", 0xFF, 0);
+    band.SetText("twelve chars", painter);
+    band.Paint(painter, 0xFF, 0);
     ASSERT_EQ(painter.calls.size(), 2u);
     EXPECT_EQ(painter.calls[1].x, 512 - 60);
 }

@@ -82,6 +82,16 @@ TEST_F(MarqueeComposerTest, LeavesOutEmptyMessages)
     EXPECT_EQ(Compose(true), kDate + " - " + kTime + " ");
 }
 
+TEST_F(MarqueeComposerTest, ShowsLineEndsInMessagesAsSpaces)
+{
+    settings.m_bShowDate = settings.m_bShowTime = settings.m_bShowFileName = 0;
+    settings.m_bShowPersonalMessage = 1;
+    settings.m_strPersonalMessage = "One\r\nTwo\nThree\rFour\n";
+    settings.m_bShowRemoteMessage = 1;
+    settings.m_strLastRemoteMessage = "\n\nA\r\rB";
+    EXPECT_EQ(Compose(true), "One Two Three Four  -   A  B  ");
+}
+
 TEST_F(MarqueeComposerTest, AnOutOfRangeFormatLeavesItsSeparatorAndSpace)
 {
     settings.m_nDateFormat = 9;

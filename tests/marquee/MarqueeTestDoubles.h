@@ -20,7 +20,8 @@ public:
     }
 };
 
-// Records what is painted; characters are 10 pixels wide, the font's cell 27 pixels tall.
+// Records what is painted and measured; characters are 10 pixels wide, those of three bytes and
+// more in UTF-8 (Japanese) 24, the font's cell 27 pixels tall and its average character 11 wide.
 class RecordingPainter final : public platform::TextPainter {
 public:
     struct Call {
@@ -39,11 +40,23 @@ public:
     {
         calls.push_back({ "text:" + std::string(text), clip, x, textColor });
     }
-    int32_t TextWidth(std::string_view text) override { return static_cast<int32_t>(text.size()) * 10; }
+    int32_t TextWidth(std::string_view text) override
+    {
+        measured.emplace_back(text);
+        int32_t width = 0;
+        for (unsigned char c : text) {
+            if (c < 0x80 || (c >= 0xC0 && c < 0xE0))
+                width += 10;
+            else if (c >= 0xE0)
+                width += 24;
+        }
+        return width;
+    }
 
     platform::FontMetrics metrics { 27, 11 };
     platform::FontSpec font;
     std::vector<Call> calls;
+    std::vector<std::string> measured;
 };
 
 } // namespace qor::testing

@@ -97,11 +97,11 @@ TEST(PangoTextPainter, DrawsTheFontColourOnTheBackColourInsideTheClipOnly)
     EXPECT_GT(exactYellow, 50);
 }
 
-std::vector<Pixel> BandImage(const CMarqueeBand& band, PangoTextPainter& painter, const std::string& text)
+std::vector<Pixel> BandImage(const CMarqueeBand& band, PangoTextPainter& painter)
 {
     Canvas canvas(band.Rect().right, band.Rect().bottom);
     painter.SetTarget(canvas.cr());
-    band.Paint(painter, text, kYellow, 0);
+    band.Paint(painter, kYellow, 0);
     painter.SetTarget(nullptr);
     std::vector<Pixel> pixels;
     for (int y = band.Rect().top; y < band.Rect().bottom; ++y)
@@ -118,15 +118,15 @@ TEST(PangoTextPainter, TheBandMovesTheTextExactlyOnePixelPerTick)
     const int32_t height = band.SetupMarquee({ 0, 0, 400, 200 }, metrics, false);
     EXPECT_EQ(height, metrics.height);
     const std::string text = "Jan 5, 2024 - 9:05 AM - Splash           ";
-    band.UpdateWidth(text);
+    band.SetText(text, painter);
 
-    std::vector<Pixel> before = BandImage(band, painter, text);
+    std::vector<Pixel> before = BandImage(band, painter);
     const int w = 400;
     const int h = band.Rect().Height();
     int lit = 0;
     for (int tick = 0; tick < 3; ++tick) {
         band.Step(false, false);
-        const std::vector<Pixel> after = BandImage(band, painter, text);
+        const std::vector<Pixel> after = BandImage(band, painter);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x + 1 < w; ++x) {
                 ASSERT_EQ(after[y * w + x], before[y * w + x + 1]) << "tick " << tick << " at " << x << "," << y;
@@ -137,12 +137,39 @@ TEST(PangoTextPainter, TheBandMovesTheTextExactlyOnePixelPerTick)
     EXPECT_GT(lit, 300) << "the text was drawn";
 }
 
+TEST(PangoTextPainter, TheBandTakesItsWidthFromTheLaidOutText)
+{
+    PangoTextPainter painter;
+    const FontMetrics metrics = painter.SetFont(Arial(-24));
+    CMarqueeBand band;
+    band.SetupMarquee({ 0, 0, 400, 100 }, metrics, false);
+    struct Case {
+        const char* what;
+        std::string text;
+    } const cases[] = {
+        // Full-width characters: the average character width would put the second copy over the first.
+        { "Japanese", [] { std::string t; for (int i = 0; i < 10; ++i) t += "\u304A\u77E5\u3089\u305B"; return t; }() },
+        { "many pieces", [] { std::string t; for (int i = 0; i < 60; ++i) t += "Closed on Friday. "; return t; }() },
+    };
+    for (const Case& c : cases) {
+        band.SetText(c.text, painter);
+        const int32_t whole = painter.TextWidth(c.text);
+        // Each piece is rounded to whole pixels on its own.
+        const auto pieces = static_cast<int32_t>(MarqueePieceEnds(c.text).size());
+        EXPECT_NEAR(band.Width(), whole, pieces) << c.what;
+    }
+    EXPECT_GT(band.Width(), 0);
+    band.SetText(cases[0].text, painter);
+    EXPECT_GT(band.Width(), 40 * metrics.averageCharWidth) << "wide characters measured as wide";
+}
+
 TEST(PangoTextPainter, AStandingLineIsCentred)
 {
     PangoTextPainter painter;
     CMarqueeBand band;
     band.SetupMarquee({ 0, 0, 400, 100 }, painter.SetFont(Arial(-24)), true);
-    const std::vector<Pixel> image = BandImage(band, painter, "IIIIIIII");
+    band.SetText("IIIIIIII", painter);
+    const std::vector<Pixel> image = BandImage(band, painter);
     const int w = 400;
     int first = w;
     int last = -1;
