@@ -1,5 +1,6 @@
 #include "saver/marquee/Marquee.h"
 
+#include "platform/Clock.h"
 #include "platform/TextPainter.h"
 #include "saver/settings/SettingsRecord.h"
 
@@ -7,7 +8,8 @@ namespace qor {
 
 CMarquee::CMarquee(const platform::Clock& clock, const platform::Locale& locale, int64_t timeStart,
     platform::DownloadManagerLink* link)
-    : m_composer(clock, locale, timeStart)
+    : m_clock(clock)
+    , m_composer(clock, locale, timeStart)
     , m_poller(link)
 {
 }
@@ -29,10 +31,24 @@ bool CMarquee::PollDownloadStatus(const CSettingsRecord& settings)
 bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view entryName,
     std::string_view entryLocation, bool force)
 {
-    if (!m_composer.ComposeMarqueeText(settings, m_band.NoMovement(), { entryName, entryLocation, m_poller.Status() }))
-        return false;
-    const bool textChanged = m_composer.Text() != m_band.Text();
-    const bool widthChanged = textChanged && m_painter && m_band.SetText(m_composer.Text(), *m_painter);
+    // The line can change only with the clock's second, the entry, the download status or the
+    // settings: composing it on every step would make a message of a megabyte cost a megabyte's
+    // work sixty times a second. A change of the settings alone shows within the second.
+    const int64_t now = m_clock.Now();
+    const bool due = force || now != m_composedAt || entryName != m_composedName || entryLocation != m_composedLocation
+        || m_poller.Status() != m_composedStatus;
+    bool textChanged = false;
+    bool widthChanged = false;
+    if (due) {
+        if (!m_composer.ComposeMarqueeText(settings, m_band.NoMovement(), { entryName, entryLocation, m_poller.Status() }))
+            return false;
+        m_composedAt = now;
+        m_composedName.assign(entryName);
+        m_composedLocation.assign(entryLocation);
+        m_composedStatus = m_poller.Status();
+        textChanged = m_composer.Text() != m_band.Text();
+        widthChanged = textChanged && m_painter && m_band.SetText(m_composer.Text(), *m_painter);
+    }
     return m_band.Step(force, textChanged) || widthChanged;
 }
 

@@ -5,6 +5,7 @@
 #include "saver/marquee/MarqueeComposer.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qor::platform {
@@ -37,7 +38,8 @@ public:
     // First part of timer 4 while the band shows; nothing unless ShowGetRight is set.
     bool PollDownloadStatus(const CSettingsRecord& settings);
 
-    // Composes the line and moves it one pixel (force: paint a standing line even if unchanged).
+    // Composes the line (when it can have changed) and moves it one pixel (force: compose now, and
+    // paint a standing line even if unchanged).
     bool MarqueeTick(const CSettingsRecord& settings, std::string_view entryName, std::string_view entryLocation,
         bool force);
 
@@ -49,11 +51,17 @@ public:
     const std::string& DownloadStatus() const { return m_poller.Status(); }
 
 private:
+    const platform::Clock& m_clock;
     CMarqueeComposer m_composer;
     CMarqueeBand m_band;
     CDownloadStatusPoller m_poller;
     uint32_t m_crMarqueeBack = 0;
     platform::TextPainter* m_painter = nullptr;
+    // What the line was last composed from.
+    int64_t m_composedAt = INT64_MIN;
+    std::string m_composedName;
+    std::string m_composedLocation;
+    std::string m_composedStatus;
 };
 
 } // namespace qor

@@ -47,6 +47,30 @@ TEST_F(MarqueeTest, AStandingLineRepaintsOnlyWhenItChangesOrIsForced)
     EXPECT_FALSE(marquee.Text().ends_with("  ")) << "a standing line is not padded";
 }
 
+TEST_F(MarqueeTest, ComposesWhenTheLineCanHaveChanged)
+{
+    settings.m_bShowRemoteMessage = 1;
+    settings.m_strLastRemoteMessage = "Old news";
+    marquee.SetupMarquee(settings, { 0, 0, 900, 600 }, { 0, 0, 900, 600 }, painter);
+    marquee.MarqueeTick(settings, "Splash", "", false);
+    EXPECT_NE(marquee.Text().find("Old news"), std::string::npos);
+
+    settings.m_strLastRemoteMessage = "New news";
+    marquee.MarqueeTick(settings, "Splash", "", false);
+    EXPECT_NE(marquee.Text().find("Old news"), std::string::npos) << "the same second: not composed again";
+    marquee.MarqueeTick(settings, "Other", "", false);
+    EXPECT_NE(marquee.Text().find("New news"), std::string::npos) << "another entry is shown at once";
+
+    settings.m_strLastRemoteMessage = "Latest news";
+    marquee.MarqueeTick(settings, "Other", "", true);
+    EXPECT_NE(marquee.Text().find("Latest news"), std::string::npos) << "a forced step composes";
+
+    settings.m_strLastRemoteMessage = "Next second";
+    clock.Advance(1);
+    marquee.MarqueeTick(settings, "Other", "", false);
+    EXPECT_NE(marquee.Text().find("Next second"), std::string::npos);
+}
+
 TEST_F(MarqueeTest, PaintsWithTheBackColourOfCreationAndTheFontColourOfTheMoment)
 {
     settings.m_nBackColor = 0x112233;
