@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,24 +31,22 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// Starts `argv`; its output goes to `output` (appended), or nowhere when empty.
+// Starts `argv`; its output goes to `output` (appended), or nowhere when empty. 0 when it could not.
 inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& output = {})
 {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = output.empty() ? ::open("/dev/null", O_WRONLY)
-                                      : ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
+        O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        pid = 0;
+    ::posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
@@ -55,7 +54,8 @@ inline int Run(const std::vector<std::string>& argv)
 {
     const pid_t pid = Spawn(argv);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (pid <= 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
