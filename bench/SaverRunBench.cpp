@@ -5,12 +5,14 @@
 // and off), the speed and CPU of the automatic scroll on a tall page at the installed settings, and
 // the CPU with the marquee moving.
 //
-//   qor_bench_saver_run
+//   qor_bench_saver_run [first-paint] [memory] [idle] [tall] [marquee]   (all when none is named)
 
 #include "bench/SaverProcess.h"
 #include "platform/WindowMessages.h"
 
 #include <X11/Xutil.h>
+
+#include <algorithm>
 
 using namespace qor::bench;
 
@@ -44,9 +46,13 @@ void Report(const char* what, const CpuShare& cpu, const char* target)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::vector<std::string> named(argv + 1, argv + argc);
+    auto wanted = [&named](const char* part) {
+        return named.empty() || std::find(named.begin(), named.end(), part) != named.end();
+    };
     SaverBench bench("1280x800x24");
     if (!bench.Ready()) {
         std::fprintf(stderr, "no X display could be started\n");
@@ -72,7 +78,7 @@ int main()
     // 1. Start to first page painted.
     bench.Set("ClipList", first);
     std::vector<double> firstPaint;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 5 && wanted("first-paint"); ++run) {
         const auto start = SteadyClock::now();
         const pid_t shown = Spawn({ bench.saver, "/s" });
         if (WaitFor([&] { return PixelAt(display, 640, 400) == 0x3366cc; }, 20s, 2ms))
@@ -80,48 +86,15 @@ int main()
         Stop(shown);
         std::this_thread::sleep_for(500ms);
     }
-    std::printf("start to first page painted (ms):");
-    for (double ms : firstPaint)
-        std::printf(" %.0f", ms);
-    std::printf("%s\n", firstPaint.size() == 5 ? "" : " (some runs never painted)");
-
-    // 2. Memory after 10 and 200 page changes, each asked for with the next-entry message and
-    // waited for in the trace.
-    bench.Set("ClipList", list);
-    bench.Set("CurrentIndex", "<<0>>");
-    const fs::path trace = bench.dir / "changes.log";
-    pid_t pid = bench.Start(trace);
-    const std::string navigated = "OnNavigateComplete2Explorer1 Navigate Count";
-    WaitFor([&] { return CountLines(trace, navigated) >= 1; }, 30s);
-    std::this_thread::sleep_for(2s);
-    qor::platform::X11TopLevels windows(display);
-    const Window saverWindow = windows.Find("Qorvane SS");
-    const long pssStart = FamilyPssKb(pid);
-    long pss10 = 0;
-    int changed = 0;
-    for (int change = 1; change <= 200; ++change) {
-        const long before = CountLines(trace, navigated);
-        windows.Post(saverWindow, qor::platform::WM_TIMER, 99, 0);
-        if (!WaitFor([&] { return CountLines(trace, navigated) > before; }, 20s))
-            break;
-        changed = change;
-        if (change == 10) {
-            std::this_thread::sleep_for(2s);
-            pss10 = FamilyPssKb(pid);
-        }
+    if (wanted("first-paint")) {
+        std::printf("start to first page painted (ms):");
+        for (double ms : firstPaint)
+            std::printf(" %.0f", ms);
+        std::printf("%s\n", firstPaint.size() == 5 ? "" : " (some runs never painted)");
     }
-    std::this_thread::sleep_for(3s);
-    const long pss200 = FamilyPssKb(pid);
-    std::printf("memory (PSS of the program and its page processes, MB): at start %.1f, after 10 changes %.1f, "
-                "after %d changes %.1f%s\n",
-        pssStart / 1024.0, pss10 / 1024.0, changed, pss200 / 1024.0,
-        changed == 200 ? "" : " (page changes stopped happening)");
-    Stop(pid);
-    std::this_thread::sleep_for(500ms);
 
-    // 3. CPU while one static page is shown: the program with its page processes, and the X
+    // CPU while one static page is shown: the program with its page processes, and the X
     // server that composites what they draw.
-    bench.Set("ClipList", first);
     auto measure = [&](const char* what, const char* target) {
         const pid_t shown = bench.Start();
         std::this_thread::sleep_for(5s);
@@ -129,32 +102,78 @@ int main()
         Stop(shown);
         std::this_thread::sleep_for(500ms);
     };
-    measure("while a static page is shown for 30 s, automatic scrolling off", "");
-    bench.Set("EnableAutoScroll", "1"); // at the installed speed and step
-    measure("while a static page is shown for 30 s, automatic scrolling on as installed", " (target: 0.5%)");
+
+    // 2. Memory after 10 and 200 page changes, each asked for with the next-entry message and
+    // waited for in the trace.
+    if (wanted("memory")) {
+        bench.Set("ClipList", list);
+        bench.Set("CurrentIndex", "<<0>>");
+        const fs::path trace = bench.dir / "changes.log";
+        const pid_t pid = bench.Start(trace);
+        const std::string navigated = "OnNavigateComplete2Explorer1 Navigate Count";
+        WaitFor([&] { return CountLines(trace, navigated) >= 1; }, 30s);
+        std::this_thread::sleep_for(2s);
+        qor::platform::X11TopLevels windows(display);
+        const Window saverWindow = windows.Find("Qorvane SS");
+        const long pssStart = FamilyPssKb(pid);
+        long pss10 = 0;
+        int changed = 0;
+        for (int change = 1; change <= 200; ++change) {
+            const long before = CountLines(trace, navigated);
+            windows.Post(saverWindow, qor::platform::WM_TIMER, 99, 0);
+            if (!WaitFor([&] { return CountLines(trace, navigated) > before; }, 20s))
+                break;
+            changed = change;
+            if (change == 10) {
+                std::this_thread::sleep_for(2s);
+                pss10 = FamilyPssKb(pid);
+            }
+        }
+        std::this_thread::sleep_for(3s);
+        const long pss200 = FamilyPssKb(pid);
+        std::printf("memory (PSS of the program and its page processes, MB): at start %.1f, after 10 changes %.1f, "
+                    "after %d changes %.1f%s\n",
+            pssStart / 1024.0, pss10 / 1024.0, changed, pss200 / 1024.0,
+            changed == 200 ? "" : " (page changes stopped happening)");
+        Stop(pid);
+        std::this_thread::sleep_for(500ms);
+    }
+
+    // 3. A static page, automatic scrolling off and on.
+    if (wanted("idle")) {
+        bench.Set("ClipList", first);
+        measure("while a static page is shown for 30 s, automatic scrolling off", "");
+        bench.Set("EnableAutoScroll", "1"); // at the installed speed and step
+        measure("while a static page is shown for 30 s, automatic scrolling on as installed", " (target: 0.5%)");
+    }
 
     // 4. A tall page scrolled at the installed settings: the speed read from its colour.
-    bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string() + "|1|");
-    pid = bench.Start();
-    WaitFor([&] { return PixelAt(display, 640, 400) != 0; }, 30s);
-    std::this_thread::sleep_for(2s);
-    const unsigned long from = PixelAt(display, 640, 400);
-    const auto start = SteadyClock::now();
-    const CpuShare tall = MeasureCpu(pid, bench.ServerPid(), 30s);
-    const unsigned long to = PixelAt(display, 640, 400);
-    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
-    std::printf("tall page at the installed scroll settings: %.1f px/s\n", double(long(to) - long(from)) / wall);
-    Report("while it scrolls", tall, " (target: 15%)");
-    Stop(pid);
-    std::this_thread::sleep_for(500ms);
+    if (wanted("tall")) {
+        bench.Set("EnableAutoScroll", "1");
+        bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string() + "|1|");
+        const pid_t pid = bench.Start();
+        WaitFor([&] { return PixelAt(display, 640, 400) != 0; }, 30s);
+        std::this_thread::sleep_for(2s);
+        const unsigned long from = PixelAt(display, 640, 400);
+        const auto start = SteadyClock::now();
+        const CpuShare tall = MeasureCpu(pid, bench.ServerPid(), 30s);
+        const unsigned long to = PixelAt(display, 640, 400);
+        const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+        std::printf("tall page at the installed scroll settings: %.1f px/s\n", double(long(to) - long(from)) / wall);
+        Report("while it scrolls", tall, " (target: 15%)");
+        Stop(pid);
+        std::this_thread::sleep_for(500ms);
+    }
 
     // 5. The marquee moving over the static page.
-    bench.Set("ClipList", first);
-    bench.Set("EnableAutoScroll", "0");
-    bench.Set("ShowTicker", "1");
-    bench.Set("TickerSpeed", "5");
-    measure("while a static page is shown for 30 s with the marquee moving at the default speed 5 (55 ms)", "");
-    bench.Set("TickerSpeed", "10");
-    measure("while a static page is shown for 30 s with the marquee moving at speed 10 (5 ms)", "");
+    if (wanted("marquee")) {
+        bench.Set("ClipList", first);
+        bench.Set("EnableAutoScroll", "0");
+        bench.Set("ShowTicker", "1");
+        bench.Set("TickerSpeed", "5");
+        measure("while a static page is shown for 30 s with the marquee moving at the default speed 5 (55 ms)", "");
+        bench.Set("TickerSpeed", "10");
+        measure("while a static page is shown for 30 s with the marquee moving at speed 10 (5 ms)", "");
+    }
     return 0;
 }
