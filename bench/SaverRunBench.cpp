@@ -28,16 +28,24 @@ unsigned long PixelAt(Display* display, int x, int y)
     return pixel & 0xFFFFFF;
 }
 
-// A page 200,000 pixels tall whose view shows in its colour how far it is scrolled.
-constexpr const char* kTallPage = R"(<div style="height:200000px"></div>
-<div id="at" style="position:fixed;left:0;top:0;right:0;bottom:0;background:#000"></div>
+// A page about 200,000 pixels tall, drawn once: rows of 256 pixels, each a gradient whose blue
+// counts the pixels down the row and whose red and green number the row, so the colour at a point
+// of the screen tells how far the page is scrolled. Nothing in it runs while it scrolls.
+constexpr const char* kTallPage = R"page(<div id="rows"></div>
 <script>
-var at = document.getElementById('at');
-addEventListener('scroll', function () {
-  var y = Math.round(scrollY);
-  at.style.background = 'rgb(' + (y >> 16 & 255) + ',' + (y >> 8 & 255) + ',' + (y & 255) + ')';
-});
-</script>)";
+var rows = '';
+for (var i = 0; i < 782; i++) {
+  var c = (i >> 8) + ',' + (i & 255);
+  rows += '<div style="height:256px;background:linear-gradient(rgb(' + c + ',0),rgb(' + c + ',255))"></div>';
+}
+document.getElementById('rows').innerHTML = rows;
+</script>)page";
+
+// The page position under a point of the screen, from the colour of the rows above.
+long RowPosition(unsigned long pixel)
+{
+    return long((pixel >> 16) & 0xFF) * 65536 + long((pixel >> 8) & 0xFF) * 256 + long(pixel & 0xFF);
+}
 
 void Report(const char* what, const CpuShare& cpu, const char* target)
 {
@@ -147,19 +155,18 @@ int main(int argc, char** argv)
         measure("while a static page is shown for 30 s, automatic scrolling on as installed", " (target: 0.5%)");
     }
 
-    // 4. A tall page scrolled at the installed settings: the speed read from its colour.
+    // 4. A tall page scrolled at the installed settings: the speed read from its colours.
     if (wanted("tall")) {
         bench.Set("EnableAutoScroll", "1");
         bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string() + "|1|");
         const pid_t pid = bench.Start();
-        WaitFor([&] { return PixelAt(display, 640, 400) != 0; }, 30s);
-        std::this_thread::sleep_for(2s);
-        const unsigned long from = PixelAt(display, 640, 400);
+        std::this_thread::sleep_for(5s);
+        const long from = RowPosition(PixelAt(display, 640, 400));
         const auto start = SteadyClock::now();
         const CpuShare tall = MeasureCpu(pid, bench.ServerPid(), 30s);
-        const unsigned long to = PixelAt(display, 640, 400);
+        const long to = RowPosition(PixelAt(display, 640, 400));
         const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        std::printf("tall page at the installed scroll settings: %.1f px/s\n", double(long(to) - long(from)) / wall);
+        std::printf("tall page at the installed scroll settings: %.1f px/s\n", double(to - from) / wall);
         Report("while it scrolls", tall, " (target: 15%)");
         Stop(pid);
         std::this_thread::sleep_for(500ms);
