@@ -159,7 +159,27 @@ bool WebKitBrowser::Navigate(const std::string& location)
         return false;
     if (m_eventDepth > 0)
         m_navigatedInEvent = true;
+    if (m_relaunching) {
+        m_queuedAddress = std::move(address);
+        return true;
+    }
+    m_relaunching = m_processGone;
+    m_processGone = false;
+    m_queuedAddress.reset();
     m_failed = false;
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), address.c_str());
+    return true;
+}
+
+bool WebKitBrowser::LoadQueuedAddress()
+{
+    // The new page process is up: a load asked for meanwhile goes through now.
+    m_relaunching = false;
+    if (!m_queuedAddress || !m_view)
+        return false;
+    std::string address = std::move(*m_queuedAddress);
+    m_queuedAddress.reset();
+    m_failed = true; // the load it replaces completes nothing
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), address.c_str());
     return true;
 }
@@ -247,6 +267,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
     if (event == WEBKIT_LOAD_STARTED) {
         self->m_failed = false;
         self->m_startedAddress = url;
+    } else if (event == WEBKIT_LOAD_COMMITTED && self->LoadQueuedAddress()) {
+        // The page that committed is replaced at once: it was never the one asked for last.
     } else if (event == WEBKIT_LOAD_COMMITTED) {
         self->m_events.OnNavigateComplete2(url);
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
@@ -270,6 +292,8 @@ void WebKitBrowser::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gp
 gboolean WebKitBrowser::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data)
 {
     auto* self = static_cast<WebKitBrowser*>(data);
+    if (self->LoadQueuedAddress())
+        return FALSE;
     // A load replaced by the next one, or handed to a download, is no failure to report.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
         || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
@@ -347,7 +371,10 @@ void WebKitBrowser::OnResponsiveChanged(WebKitWebView* view, GParamSpec*, gpoint
 
 void WebKitBrowser::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
-    static_cast<WebKitBrowser*>(data)->m_events.OnRendererGone();
+    auto* self = static_cast<WebKitBrowser*>(data);
+    self->m_processGone = true;
+    self->m_relaunching = false;
+    self->m_events.OnRendererGone();
 }
 
 } // namespace qor::platform

@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor::platform {
@@ -42,6 +43,7 @@ private:
     static void OnResponsiveChanged(WebKitWebView*, GParamSpec*, gpointer self);
     static void OnViewDestroyed(GtkWidget*, gpointer self);
     static void OnScriptFinished(GObject* view, GAsyncResult* result, gpointer pending);
+    bool LoadQueuedAddress();
 
     GtkFixed* m_parent;
     BrowserEvents& m_events;
@@ -54,6 +56,11 @@ private:
     std::string m_startedAddress; // the address the current load asked for
     bool m_navigatedInEvent = false;
     int m_eventDepth = 0;
+    // After the page process ends, the engine starts a new one for the next load and drops any
+    // load asked for before that first one commits: the newest such address waits here.
+    bool m_processGone = false;
+    bool m_relaunching = false;
+    std::optional<std::string> m_queuedAddress;
 };
 
 } // namespace qor::platform
