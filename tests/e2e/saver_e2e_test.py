@@ -308,7 +308,8 @@ class BrowserTest(SaverTestCase):
         self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (192, 0, 0)
                                    and self.s.children_named(process.pid, "WebKitWebProces"), 10))
         self.s.key("Tab")
-        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 10))
+        self.assertTrue(wait_until(lambda: self.s.pixel(400, 300) == (0, 0, 192), 10),
+                        (self.s.get("CurrentIndex"), self.s.server.paths(), self.s.log(process)[-3000:]))
         self.assertIsNone(process.poll())
 
 

@@ -233,8 +233,9 @@ class Session:
             except OSError:
                 continue
             comm = stat[stat.find("(") + 1:stat.rfind(")")]
-            ppid = int(stat[stat.rfind(")") + 2:].split()[1])
-            if ppid == pid and name_part in comm:
+            state, ppid = stat[stat.rfind(")") + 2:].split()[:2]
+            # A killed child stays listed until its parent reaps it: it is no running child.
+            if int(ppid) == pid and state != "Z" and name_part in comm:
                 found.append(int(entry))
         return found
 
