@@ -62,9 +62,12 @@ class CycleTest(SaverTestCase):
             self.assertTrue(1.2 < step < 3.2, seen)
         self.assertNotIn("/1.html", self.s.server.paths())
 
-        # A change by key holds the timer off for ten seconds.
+        # A change by key holds the timer off for ten seconds. The key goes just after a timed
+        # change, so the next timed change is two seconds off and cannot pass for the key's.
+        timed = wait_until(lambda: (index := self.s.get("CurrentIndex")) != order[-1] and index, 5)
+        self.assertTrue(timed)
         self.s.key("Tab")
-        after_key = wait_until(lambda: self.s.get("CurrentIndex") != order[-1] and self.s.get("CurrentIndex"), 5)
+        after_key = wait_until(lambda: (index := self.s.get("CurrentIndex")) != timed and index, 5)
         self.assertTrue(after_key)
         key_time = time.monotonic()
         while time.monotonic() - key_time < 8.5:
