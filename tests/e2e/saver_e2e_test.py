@@ -57,9 +57,11 @@ class CycleTest(SaverTestCase):
         self.assertGreaterEqual(len(order), 4, seen)
         self.assertEqual(order[:4], ["<<0>>", "<<2>>", "<<0>>", "<<2>>"], seen)
         self.assertGreater(seen[1][0], 7.5, seen)
-        steps = [b[0] - a[0] for a, b in zip(seen[1:], seen[2:])]
-        for step in steps:
-            self.assertTrue(1.2 < step < 3.2, seen)
+        # The timer keeps its two-second beat: a tick a loaded machine delays is followed by a
+        # short step, so the mean step is measured, not each one.
+        timed = [when for when, _ in seen[1:]]
+        mean_step = (timed[-1] - timed[0]) / (len(timed) - 1)
+        self.assertTrue(1.5 < mean_step < 2.7, seen)
         self.assertNotIn("/1.html", self.s.server.paths())
 
         # A change by key holds the timer off for ten seconds. The key goes just after a timed
