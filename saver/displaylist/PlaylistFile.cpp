@@ -3,10 +3,9 @@
 #include "saver/displaylist/ClipList.h"
 #include "saver/settings/SettingsRecord.h"
 
-#include <cstdint>
-#include <filesystem>
+#include "platform/OutsideFile.h"
+
 #include <fstream>
-#include <limits>
 #include <optional>
 
 namespace qor {
@@ -41,20 +40,21 @@ bool SavePlaylistFile(const std::string& path, const CSettingsRecord& record, st
 
 namespace {
 
+UserMessage TooLong(const std::string& path)
+{
+    return Error("The file " + path + " would make the display list longer than "
+        + std::to_string(kMaxListTextBytes) + " bytes.");
+}
+
 // The list text of a playlist file, or nothing when it cannot be read or is not a list.
 std::optional<std::string> ReadPlaylistText(const std::string& path, std::vector<UserMessage>& messages)
 {
-    // Only a plain file has a length to read: a folder, device or pipe cannot be a list.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    platform::OutsideFileRead file = platform::ReadOutsideFile(path, kMaxListTextBytes);
+    if (file.error == platform::OutsideFileError::TooLarge)
+        messages.push_back(TooLong(path));
+    if (!file.ok())
         return std::nullopt;
-    std::uintmax_t length = std::filesystem::file_size(path, error);
-    std::ifstream file(path, std::ios::binary);
-    if (error || !file || length > std::uintmax_t(std::numeric_limits<std::streamsize>::max()))
-        return std::nullopt;
-    std::string text(static_cast<size_t>(length), '\0');
-    file.read(text.data(), static_cast<std::streamsize>(length));
-    text.resize(static_cast<size_t>(file.gcount()));
+    std::string text = std::move(file.text);
     if (size_t zero = text.find('\0'); zero != std::string::npos)
         text.resize(zero);
     if (!text.starts_with(kListMagic)) {
@@ -64,12 +64,23 @@ std::optional<std::string> ReadPlaylistText(const std::string& path, std::vector
     return text;
 }
 
+// The rows and the file together must stay a list that a remote list could carry.
+bool FitsInList(const std::string& path, const CClipList& list, std::string_view text, bool replace,
+    std::vector<UserMessage>& messages)
+{
+    size_t kept = replace ? 0 : list.TextOfRows().size();
+    if (kept + text.size() <= kMaxListTextBytes)
+        return true;
+    messages.push_back(TooLong(path));
+    return false;
+}
+
 } // namespace
 
 bool LoadPlaylistFile(const std::string& path, CClipList& list, std::vector<UserMessage>& messages)
 {
     std::optional<std::string> text = ReadPlaylistText(path, messages);
-    return text && list.AppendFromText(*text);
+    return text && FitsInList(path, list, *text, false, messages) && list.AppendFromText(*text);
 }
 
 PlaylistOutcome SavePlaylist(const std::string& path, const CSettingsRecord& record)
@@ -87,6 +98,8 @@ PlaylistOutcome LoadPlaylist(const std::string& path, CClipList& list, bool repl
     // The file is read before Replace empties the list, so that a file that is no list leaves the
     // rows as they were.
     std::optional<std::string> text = ReadPlaylistText(path, outcome.messages);
+    if (text && !FitsInList(path, list, *text, replace, outcome.messages))
+        text.reset();
     if (text && replace)
         list.DeleteAllRows();
     outcome.ok = text && list.AppendFromText(*text);

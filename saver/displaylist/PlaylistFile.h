@@ -30,19 +30,23 @@ struct PlaylistOutcome {
 constexpr std::string_view kPlaylistFilter = "QOR Screen Saver Playlist (*.qor)";
 constexpr std::string_view kPlaylistPattern = "*.qor";
 constexpr std::string_view kPlaylistExtension = "qor";
+// The longest display list text the program takes from a file or keeps: what a remote list can
+// carry, some ten thousand entries, far beyond a list made by hand.
+constexpr size_t kMaxListTextBytes = 1'024'000;
 
 // Writes the record's ClipList as it stands to `path`, replacing the file; no terminator.
 // Adds "Unable to create the file!" to `messages` when the file cannot be created.
 bool SavePlaylistFile(const std::string& path, const CSettingsRecord& record, std::vector<UserMessage>& messages);
 // Reads a playlist file and appends its entries to `list`. False when the file cannot be read,
-// or (with a message) when it does not start with "QORSSL".
+// or (with a message) when it does not start with "QORSSL" or would make the list longer than
+// kMaxListTextBytes; the list is then unchanged.
 bool LoadPlaylistFile(const std::string& path, CClipList& list, std::vector<UserMessage>& messages);
 
 // The page's Save: SavePlaylistFile and the closing "Success!" or "Error" message.
 PlaylistOutcome SavePlaylist(const std::string& path, const CSettingsRecord& record);
 // The page's Load after the append-or-replace question: the file's entries are appended, on
-// Replace after deleting every row, then the closing message. A file that cannot be read or is
-// not a list changes no row. Appending keeps the selection and CurrentIndex.
+// Replace after deleting every row, then the closing message. A file that cannot be read, is not
+// a list or would make the list too long changes no row. Appending keeps the selection and CurrentIndex.
 PlaylistOutcome LoadPlaylist(const std::string& path, CClipList& list, bool replace);
 
 // LastSaveListDir after the user chose `path` in a file dialog: the folder, without the

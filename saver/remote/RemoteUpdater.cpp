@@ -89,12 +89,13 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
     if (scheme != "http") {
         // A local address here always names a message file.
         DebugLog("UpdateTextFile LOCAL FILE");
-        std::string text;
-        if (!ReadWholeFile(address, text)) {
-            DebugLog("UpdateLocalTextFile ERROR opening the file -> %s", shown.c_str());
+        platform::OutsideFileRead file = ReadUpdateFile(address);
+        if (!file.ok()) {
+            DebugLog("UpdateLocalTextFile ERROR opening the file -> %s (%s)", shown.c_str(),
+                std::string(platform::OutsideFileErrorText(file.error)).c_str());
             return false;
         }
-        m_record.m_strLastRemoteMessage = text;
+        m_record.m_strLastRemoteMessage = std::move(file.text);
         m_record.SaveSettings(m_store);
         return true;
     }
@@ -114,17 +115,19 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
 
 bool CRemoteUpdater::ApplyLocalUpdateFile(const std::string& path)
 {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
+    platform::OutsideFileRead file = ReadUpdateFile(path);
+    if (!file.ok()) {
+        DebugLog("ApplyLocalUpdateFile ERROR reading the file (%s)",
+            std::string(platform::OutsideFileErrorText(file.error)).c_str());
         WriteLastUpdateResult(kUpdateLocalFileError);
         m_host.NotifySheetReload();
         return false;
     }
+    const std::string& text = file.text;
     switch (ClassifyUpdateText(text)) {
     case UpdateContent::List:
         NoteSuccessfulUpdate(m_record, m_store);
-        ApplyListAndSave(m_record, m_store, text);
-        WriteLastUpdateResult(kUpdateLocalList);
+        WriteLastUpdateResult(ApplyListAndSave(m_record, m_store, text, kUpdateLocalList));
         // An open sheet would otherwise write its old list back over the new one.
         m_host.NotifySheetReload();
         break;
@@ -172,8 +175,7 @@ void CRemoteUpdater::OnTXTReadFileCompleted(platform::WPARAM wParam, platform::L
     case UpdateContent::List:
         DebugLog("OnTXTReadFileCompleted - was a QORSSL");
         NoteSuccessfulUpdate(m_record, m_store);
-        ApplyListAndSave(m_record, m_store, text);
-        WriteLastUpdateResult(kUpdateRemoteList);
+        WriteLastUpdateResult(ApplyListAndSave(m_record, m_store, text, kUpdateRemoteList));
         m_host.NotifySheetReload();
         break;
     case UpdateContent::Config:

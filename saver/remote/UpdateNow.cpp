@@ -34,8 +34,7 @@ int CUpdateNow::ApplyText(const std::string& text, int listCode)
         return Record(kUpdateConfigNotFound);
     case UpdateContent::List:
         NoteSuccessfulUpdate(m_record, m_store);
-        ApplyListAndSave(m_record, m_store, text);
-        return Record(listCode);
+        return Record(ApplyListAndSave(m_record, m_store, text, listCode));
     case UpdateContent::Config:
         NoteSuccessfulUpdate(m_record, m_store);
         return Record(ApplyConfigAndSave(m_record, m_store, text));
@@ -51,9 +50,10 @@ CUpdateNow::Start CUpdateNow::UpdateNow(const std::string& address)
         m_startProgram({ std::string(CRemoteUpdater::kDirSyncProgram) });
 
     if (!IsWebAddress(address)) {
-        std::string text;
-        if (!ReadWholeFile(address, text))
+        platform::OutsideFileRead file = ReadUpdateFile(address);
+        if (!file.ok())
             return { Start::kRecorded, Record(kUpdateLocalFileError) };
+        const std::string& text = file.text;
         // A page read from a file is no configuration either.
         if (ClassifyUpdateText(text) == UpdateContent::Html)
             return { Start::kRecorded, Record(kUpdateNotConfig) };

@@ -1,21 +1,20 @@
 #include "saver/remote/UpdateResult.h"
 
+#include "saver/remote/DownloadWorker.h"
 #include "saver/remote/RemoteRegistry.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
 #include <array>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace qor {
 
+static_assert(kMaxUpdateFileBytes == CDownloadWorker::kDefaultBufferBytes, "a file holds what a download would");
+
 namespace {
 
-constexpr std::array<std::string_view, 11> kResultTexts = {
+constexpr std::array<std::string_view, 12> kResultTexts = {
     "Success - Updated",
     "Success - Local List",
     "Error - Bad CRC",
@@ -27,6 +26,7 @@ constexpr std::array<std::string_view, 11> kResultTexts = {
     "Error - Config file not found",
     "Success - Remote List",
     "Error - Unknown Internet error",
+    "Error - Settings not saved",
 };
 
 } // namespace
@@ -103,39 +103,21 @@ int ApplyConfigAndSave(CSettingsRecord& record, CRegistryStore& store, std::stri
     case CRemoteRegistry::kBadChecksum:
         return kUpdateBadCRC;
     case CRemoteRegistry::kSameAsLast:
-        record.SaveSettings(store);
-        return kUpdateNoChange;
+        return record.SaveSettings(store) ? kUpdateNoChange : kUpdateNotSaved;
     default:
-        record.SaveSettings(store);
-        return kUpdateApplied;
+        return record.SaveSettings(store) ? kUpdateApplied : kUpdateNotSaved;
     }
 }
 
-void ApplyListAndSave(CSettingsRecord& record, CRegistryStore& store, std::string_view text)
+int ApplyListAndSave(CSettingsRecord& record, CRegistryStore& store, std::string_view text, int listCode)
 {
     record.m_strClipList = text;
-    record.SaveSettings(store);
+    return record.SaveSettings(store) ? listCode : kUpdateNotSaved;
 }
 
 void NoteSuccessfulUpdate(const CSettingsRecord& record, CRegistryStore& store)
 {
     store.WriteLastSuccessfulUpdate(record.m_bMakeSettingsCommon != 0, store.Clock().Now());
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    if (file.bad())
-        return false;
-    text = std::move(contents).str();
-    return true;
 }
 
 } // namespace qor

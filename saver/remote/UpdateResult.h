@@ -1,5 +1,7 @@
 #pragma once
 
+#include "saver/remote/UpdateFile.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,9 +24,10 @@ enum UpdateResultCode : int32_t {
     kUpdateConfigNotFound = 8,  // "Error - Config file not found"
     kUpdateRemoteList = 9,      // "Success - Remote List"
     kUpdateUnknownError = 10,   // "Error - Unknown Internet error"
+    kUpdateNotSaved = 11,       // "Error - Settings not saved": the settings key refused the write
 };
 
-// The text of a code; empty outside 0 to 10.
+// The text of a code; empty outside 0 to 11.
 std::string_view UpdateResultText(int code);
 
 // True for the codes after which the settings hold what the address offers.
@@ -45,17 +48,16 @@ UpdateContent ClassifyUpdateText(std::string_view text);
 bool IsWebAddress(std::string_view address);
 
 // Applies a configuration text to the record and saves it when it was applied; returns the code
-// to record: kUpdateApplied, kUpdateBadCRC (nothing changed) or kUpdateNoChange.
+// to record: kUpdateApplied, kUpdateBadCRC (nothing changed), kUpdateNoChange, or kUpdateNotSaved
+// when the settings key refused the write.
 int ApplyConfigAndSave(CSettingsRecord& record, CRegistryStore& store, std::string_view text);
 
-// Stores a received display list as ClipList and saves the settings.
-void ApplyListAndSave(CSettingsRecord& record, CRegistryStore& store, std::string_view text);
+// Stores a received display list as ClipList and saves the settings; the code to record is
+// `listCode`, or kUpdateNotSaved when the settings key refused the write.
+int ApplyListAndSave(CSettingsRecord& record, CRegistryStore& store, std::string_view text, int listCode);
 
 // Notes now as the time of the last successful update, at the record's location.
 void NoteSuccessfulUpdate(const CSettingsRecord& record, CRegistryStore& store);
-
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& text);
 
 // "<local time> - <local date>" in the C library's current locale (strftime "%X - %x").
 std::string FormatLocalTimeAndDate(int64_t time);

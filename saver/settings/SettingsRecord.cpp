@@ -203,8 +203,7 @@ bool CSettingsRecord::SaveSettings(CRegistryStore& store) const
         }
     }
     // One replacement of the key writes the whole record; a refused write keeps the old values.
-    store.WriteProfileValues(common, values, PassedTextSID);
-    return true;
+    return store.WriteProfileValues(common, values, PassedTextSID);
 }
 
 } // namespace qor

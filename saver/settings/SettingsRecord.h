@@ -110,7 +110,8 @@ struct CSettingsRecord {
     // Reads every value from the location that MakeSettingsCommon (always read machine-wide) and
     // PassedTextSID select. Always succeeds: what cannot be read takes its default.
     bool LoadSettings(const CRegistryStore& store);
-    // Writes every value but LastUpdateResult and RSCount; a refused write keeps the old value.
+    // Writes every value but LastUpdateResult and RSCount in one replacement of the key; false
+    // (and every old value kept) when the key refused it.
     bool SaveSettings(CRegistryStore& store) const;
 
     // The display list a fresh installation starts with: one checked entry, the splash page.

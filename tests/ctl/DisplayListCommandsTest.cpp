@@ -1,10 +1,12 @@
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace qor {
 namespace {
@@ -101,6 +103,69 @@ TEST_F(QorCtlDisplayListTest, RefusedCommandsExitTwoAndChangeNothing)
     EXPECT_NE(separator.err.find("PersonalMessage"), std::string::npos) << separator.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "sep.cfg"));
     ASSERT_EQ(Ctl({ "set", "PersonalMessage", "Hit Spacebar to view this page" }).exitCode, 0);
+    EXPECT_EQ(Ctl({ "list" }).out, before);
+}
+
+// A pipe once held qorctl forever and /dev/zero grew it without bound; a file past the limits
+// (the download limit for a configuration, the list limit for a playlist) was taken whole.
+TEST_F(QorCtlDisplayListTest, PipesDevicesAndOversizedFilesAreRefusedAtOnce)
+{
+    ASSERT_EQ(Ctl({ "set", "ClipList", "QORSSL3.00|<<0>>|keep|http://k/|1|" }).exitCode, 0);
+    std::string before = Ctl({ "list" }).out;
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    const std::string entry = "<<0>>|n|http://x/|1|";
+    std::string bigList = "QORSSL3.00|";
+    while (bigList.size() <= 1'024'000)
+        bigList += entry;
+    WriteBytes(dir / "big.qor", bigList);
+    WriteBytes(dir / "big.cfg", "QOR-CFG-400-START|PersonalMessage|" + std::string(1'024'000, 'm') + "|");
+    std::string halfList = bigList.substr(0, bigList.size() / 2 + 20);
+    halfList.resize(halfList.rfind("|<<") + 1);
+    WriteBytes(dir / "half.qor", halfList);
+
+    const std::vector<std::vector<std::string>> cases = {
+        { "config", "apply", File("fifo") },
+        { "config", "apply", "/dev/zero" },
+        { "config", "apply", File("big.cfg") },
+        { "playlist", "import", File("fifo") },
+        { "playlist", "import", "/dev/zero" },
+        { "playlist", "import", File("big.qor"), "--replace" },
+    };
+    for (const auto& arguments : cases) {
+        ProcessResult result = Ctl(arguments);
+        EXPECT_EQ(result.exitCode, 2) << ::testing::PrintToString(arguments) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    EXPECT_EQ(Ctl({ "list" }).out, before);
+
+    // Half the limit fits once; appended twice the list would pass it.
+    ASSERT_EQ(Ctl({ "playlist", "import", File("half.qor"), "--replace" }).exitCode, 0);
+    std::string once = Get("ClipList");
+    ProcessResult twice = Ctl({ "playlist", "import", File("half.qor") });
+    EXPECT_EQ(twice.exitCode, 2);
+    EXPECT_NE(twice.err.find("longer than 1024000 bytes"), std::string::npos) << twice.err;
+    EXPECT_EQ(Get("ClipList"), once);
+}
+
+// As a user that may not write the machine's key, applying a configuration to it changes nothing
+// and must say so rather than print the code of an applied file.
+TEST_F(QorCtlDisplayListTest, ConfigApplyRefusedByTheMachineKeyExitsTwo)
+{
+    ASSERT_EQ(Ctl({ "set", "MakeSettingsCommon", "1" }).exitCode, 0);
+    ASSERT_EQ(Ctl({ "set", "ChangeTime", "40" }).exitCode, 0);
+    ASSERT_EQ(Ctl({ "config", "write", File("site.cfg") }).exitCode, 0);
+    ASSERT_EQ(Ctl({ "set", "ChangeTime", "20" }).exitCode, 0);
+    std::string before = Ctl({ "list" }).out;
+
+    std::string machine = (dir / "machine").string(), user = (dir / "user").string(), file = File("site.cfg");
+    int code = testing::RunAsNobody([&] {
+        ProcessOptions options;
+        options.setEnv = { { "QORVANE_USER_REGISTRY", user }, { "QORVANE_MACHINE_REGISTRY", machine } };
+        ProcessResult result = RunProcess({ QORCTL_PATH, "config", "apply", file }, options);
+        bool refused = result.exitCode == 2 && result.out.empty() && result.err.find("refused") != std::string::npos;
+        return refused ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(Ctl({ "list" }).out, before);
 }
 

@@ -138,6 +138,38 @@ TEST_F(PlaylistFileTest, FilesThatAreNoListLeaveTheRowsAlone)
     }
 }
 
+// A 100 MB playlist was once taken whole: millions of rows, and every later read of the settings
+// slowed to seconds. The limit holds for the file and for the list it would make.
+TEST_F(PlaylistFileTest, ListsLongerThanTheLimitLeaveTheRowsAlone)
+{
+    const std::string entry = "<<0>>|n|http://x/|1|";
+    std::string half = "QORSSL3.00|";
+    while (half.size() + entry.size() <= kMaxListTextBytes / 2 + 100)
+        half += entry;
+    std::string whole = half;
+    while (whole.size() <= kMaxListTextBytes)
+        whole += entry;
+    WriteBytes(Path("half.qor"), half);
+    WriteBytes(Path("whole.qor"), whole);
+    const UserMessage tooLong { "Error", Icon::Error,
+        "The file " + Path("whole.qor") + " would make the display list longer than 1024000 bytes." };
+    const UserMessage failed { "Error", Icon::Error, "An error occured loading the list." };
+
+    list.FillFromText("QORSSL3.00|<<0>>|keep|x|1|");
+    for (bool replace : { false, true }) {
+        PlaylistOutcome outcome = LoadPlaylist(Path("whole.qor"), list, replace);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.messages, (std::vector<UserMessage> { tooLong, failed }));
+        EXPECT_EQ(list.RowCount(), 1u);
+    }
+
+    ASSERT_TRUE(LoadPlaylist(Path("half.qor"), list, true).ok);
+    size_t rows = list.RowCount();
+    EXPECT_FALSE(LoadPlaylist(Path("half.qor"), list, false).ok) << "appended twice it is too long";
+    EXPECT_EQ(list.RowCount(), rows);
+    EXPECT_TRUE(LoadPlaylist(Path("half.qor"), list, true).ok) << "replacing with it is fine";
+}
+
 TEST_F(PlaylistFileTest, ReadingStopsAtAZeroByte)
 {
     std::string path = Path("zero-inside.qor");

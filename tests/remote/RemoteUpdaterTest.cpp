@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace qor {
 namespace {
@@ -82,7 +85,7 @@ TEST_F(RemoteUpdaterTest, ResultIsStampedWithLocalTimeAndDate)
     EXPECT_THAT(Stored("LastUpdateResult"),
         MatchesRegex("..:..:.. - ../../.. - Success - Remote List"));
     EXPECT_EQ(record.m_strLastUpdateResult, Stored("LastUpdateResult"));
-    updater->WriteLastUpdateResult(11);
+    updater->WriteLastUpdateResult(12);
     EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - "));
 
     // Common settings record their result machine-wide.
@@ -91,16 +94,17 @@ TEST_F(RemoteUpdaterTest, ResultIsStampedWithLocalTimeAndDate)
     EXPECT_THAT(store.GetProfileStringNew(true, "LastUpdateResult", "", ""), EndsWith(" - Error - Bad CRC"));
 }
 
-TEST(UpdateResultTextTest, ElevenTexts)
+TEST(UpdateResultTextTest, TwelveTexts)
 {
     const char* texts[] = { "Success - Updated", "Success - Local List", "Error - Bad CRC", "Success - No Change",
         "Error opening local file", "Error connecting to remote site", "Error not a config file",
         "Success - No Change on server", "Error - Config file not found", "Success - Remote List",
-        "Error - Unknown Internet error" };
-    for (int code = 0; code <= 10; ++code)
+        "Error - Unknown Internet error", "Error - Settings not saved" };
+    for (int code = 0; code <= 11; ++code)
         EXPECT_EQ(UpdateResultText(code), texts[code]) << code;
     EXPECT_EQ(UpdateResultText(-1), "");
-    EXPECT_EQ(UpdateResultText(11), "");
+    EXPECT_EQ(UpdateResultText(12), "");
+    EXPECT_FALSE(IsUpdateSuccess(kUpdateNotSaved));
 }
 
 TEST_F(RemoteUpdaterTest, TimerFetchesTheUpdateOnlyWhenDueElseTheMessage)
@@ -353,6 +357,49 @@ TEST_F(RemoteUpdaterFileTest, LocalUpdateFileAppliesAListOrAConfiguration)
     EXPECT_FALSE(updater->ApplyLocalUpdateFile((dir / "missing.qor").string()));
     EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Error opening local file"));
     EXPECT_FALSE(updater->ApplyLocalUpdateFile(dir.string())) << "a folder is no file";
+}
+
+#if !defined(_WIN32)
+// A pipe named as the message once froze the screen saver's window thread, and /dev/zero grew it
+// to gigabytes: local files are bounded like downloads and must be plain files.
+TEST_F(RemoteUpdaterFileTest, PipesDevicesAndOversizedFilesChangeNothing)
+{
+    std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string big = Write("big.txt", std::string(kMaxUpdateFileBytes + 1, 'm'));
+    std::string bigList = Write("big.qor", "QORSSL3.00|" + std::string(kMaxUpdateFileBytes, 'x'));
+    auto before = StoredSettings();
+
+    for (const std::string& path : { fifo, std::string("/dev/zero"), big }) {
+        EXPECT_FALSE(updater->UpdateTextFile(path)) << path;
+        EXPECT_EQ(Stored("LastRemoteMessage"), "") << path;
+    }
+    for (const std::string& path : { fifo, std::string("/dev/zero"), bigList }) {
+        EXPECT_FALSE(updater->RunRemoteUpdate(path)) << path;
+        EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Error opening local file")) << path;
+    }
+    EXPECT_EQ(StoredSettings(), before);
+
+    std::string largest = std::string(kMaxUpdateFileBytes, 'm');
+    EXPECT_TRUE(updater->UpdateTextFile(Write("largest.txt", largest)));
+    EXPECT_EQ(Stored("LastRemoteMessage"), largest) << "a file as large as a download is still read";
+}
+#endif
+
+// The settings key refusing the write once left "Success - Updated" behind, nothing saved.
+TEST_F(RemoteUpdaterTest, UpdateThatCannotBeSavedIsNotReportedAsDone)
+{
+    std::string config = ConfigText([](CSettingsRecord& r) { r.m_nChangeTime = 42; });
+    const std::string list = "QORSSL3.00|<<0>>|Remote|http://r/|1|";
+    for (const std::string& text : { config, list }) {
+        registry.DenyWrite(platform::RegRoot::CurrentUser, CRegistryStore::kSettingsKey);
+        auto before = StoredSettings();
+        Serve(ServedText(text));
+        Tick();
+        EXPECT_THAT(record.m_strLastUpdateResult, EndsWith(" - Error - Settings not saved")) << text;
+        EXPECT_EQ(StoredSettings(), before);
+        clock.Advance(2 * 3600);
+    }
 }
 
 TEST_F(RemoteUpdaterTest, SynchroniserHoldsThePagesUntilItReportsBack)

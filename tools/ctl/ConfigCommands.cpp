@@ -1,11 +1,9 @@
 #include "tools/ctl/ConfigCommands.h"
 
 #include "saver/remote/RemoteRegistry.h"
+#include "saver/remote/UpdateFile.h"
 
-#include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace qor::ctl {
 
@@ -27,23 +25,19 @@ int Write(CtlContext& context, const std::string& path)
 
 int Apply(CtlContext& context, const std::string& path)
 {
-    std::error_code error;
-    std::ifstream file(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, error) || !file)
-        return context.Fail("cannot open the configuration file " + path);
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad())
-        return context.Fail("cannot read the configuration file " + path);
-    std::string text = std::move(content).str();
+    platform::OutsideFileRead file = ReadUpdateFile(path);
+    if (!file.ok())
+        return context.Fail("cannot read the configuration file " + path + ": "
+            + std::string(platform::OutsideFileErrorText(file.error)));
+    const std::string& text = file.text;
     if (!text.starts_with(kConfigMagic))
         return context.Fail(path + " is not a configuration file (it does not start with QOR-CFG)");
 
     CSettingsRecord record = context.Load();
     CRemoteRegistry remote(record, context.store);
     int result = remote.ApplyConfigText(record.m_bNoCRCCheck != 0, text);
-    if (result != CRemoteRegistry::kBadChecksum)
-        record.SaveSettings(context.store);
+    if (result != CRemoteRegistry::kBadChecksum && !record.SaveSettings(context.store))
+        return context.Fail("cannot apply " + path + ": the settings key refused the write");
     context.out << result << '\n';
     return result == CRemoteRegistry::kBadChecksum ? 1 : kExitOk;
 }
