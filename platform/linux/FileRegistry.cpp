@@ -49,6 +49,10 @@ bool ReadWholeFile(int fd, std::string& out)
         }
         if (got == 0)
             return true;
+        if (out.size() + size_t(got) > RegFileFormat::kMaxFileBytes) {
+            errno = EFBIG;
+            return false;
+        }
         out.append(buffer, size_t(got));
     }
 }

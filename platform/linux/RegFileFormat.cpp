@@ -3,12 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 namespace qor::platform {
 
 namespace {
 
 constexpr std::string_view kFileHeader = "Windows Registry Editor Version 5.00";
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string FoldCase(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
+}
 
 int HexDigit(char c)
 {
@@ -138,15 +152,14 @@ bool HasControlCharacter(const std::vector<uint8_t>& bytes)
 
 bool RegFileFormat::NamesEqual(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::vector<NamedRegValue> RegFileFormat::Parse(std::string_view text)
 {
     std::vector<NamedRegValue> values;
+    std::unordered_map<std::string, size_t> positions;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -164,12 +177,13 @@ std::vector<NamedRegValue> RegFileFormat::Parse(std::string_view text)
         auto value = ReadData(line.substr(pos + 1));
         if (!value)
             continue;
-        auto same = std::find_if(values.begin(), values.end(),
-            [&](const NamedRegValue& v) { return NamesEqual(v.name, *name); });
-        if (same != values.end())
-            same->value = std::move(*value);
-        else
+        // A later line for the same name replaces the earlier one, found through its folded name
+        // so that a file of many names is read in linear time.
+        auto [same, added] = positions.try_emplace(FoldCase(*name), values.size());
+        if (added)
             values.push_back({ std::move(*name), std::move(*value) });
+        else
+            values[same->second].value = std::move(*value);
     }
     return values;
 }

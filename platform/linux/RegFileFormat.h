@@ -16,7 +16,12 @@ namespace qor::platform {
 // round-trips exactly. Value names compare without regard to ASCII case.
 class RegFileFormat {
 public:
-    // Reads what can be read: unknown, damaged or truncated lines are skipped, never fatal.
+    // The largest values file that is read: several times what the settings of one key can hold
+    // (a display list and texts of a megabyte each, escaped), far below what would stall a reader.
+    static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+
+    // Reads what can be read: unknown, damaged or truncated lines are skipped, never fatal. Time
+    // grows linearly with the text; a name given twice keeps its last value.
     static std::vector<NamedRegValue> Parse(std::string_view text);
     static std::string Serialize(std::string_view keyHeader, const std::vector<NamedRegValue>& values);
 

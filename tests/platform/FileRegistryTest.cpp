@@ -1,4 +1,5 @@
 #include "platform/linux/FileRegistry.h"
+#include "platform/linux/RegFileFormat.h"
 
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
@@ -117,6 +118,23 @@ TEST_F(FileRegistryTest, DamagedFilesYieldWhatCanBeReadAndKeepItOnTheNextWrite)
         EXPECT_EQ(store.GetProfileIntNew(false, "New", 0, ""), 1);
     }
     EXPECT_EQ(store.GetProfileIntNew(false, "dup", 0, ""), 2) << "the last of duplicated names wins";
+}
+
+// A values file beyond any real key (anyone may write the machine's after QORElev) is not read
+// into memory: its values read as defaults and no write replaces it.
+TEST_F(FileRegistryTest, OversizedValuesFileIsNeitherReadNorReplaced)
+{
+    fs::create_directories(KeyFolder(roots.currentUser));
+    {
+        std::ofstream out(UserValues(), std::ios::binary);
+        out << "\"Good\"=dword:00000007\n\"Pad\"=\"";
+        out << std::string(platform::RegFileFormat::kMaxFileBytes, 'x') << "\"\n";
+    }
+    auto size = fs::file_size(UserValues());
+
+    EXPECT_EQ(store.GetProfileIntNew(false, "Good", 0, ""), 0);
+    EXPECT_FALSE(store.WriteProfileIntNew(false, "New", 1, ""));
+    EXPECT_EQ(fs::file_size(UserValues()), size);
 }
 
 TEST_F(FileRegistryTest, TwoProcessesWritingAtOnceLoseNothing)

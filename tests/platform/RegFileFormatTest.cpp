@@ -51,6 +51,33 @@ TEST(RegFileFormatTest, DamagedLinesAreSkipped)
         EXPECT_EQ(RegFileFormat::Parse(c.text).size(), c.readable) << c.text;
 }
 
+// Many names, some repeated in another case: each keeps its first position and its last value.
+TEST(RegFileFormatTest, RepeatedNamesKeepTheirPlaceAndTheirLastValue)
+{
+    std::string text = "Windows Registry Editor Version 5.00\n\n[K]\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "\"Name" + std::to_string(i) + "\"=dword:00000001\n";
+    text += "\"NAME17\"=dword:00000002\n\"name4999\"=\"text\"\n\"Name0\"=dword:00000003\n";
+
+    std::vector<NamedRegValue> values = RegFileFormat::Parse(text);
+    ASSERT_EQ(values.size(), 5000u);
+    struct Case {
+        size_t index;
+        RegValue value;
+    };
+    const Case cases[] = {
+        { 0, MakeDwordValue(3) },
+        { 1, MakeDwordValue(1) },
+        { 17, MakeDwordValue(2) },
+        { 4999, MakeStringValue("text") },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(values[c.index].name, "Name" + std::to_string(c.index)) << "the first spelling stays";
+        EXPECT_EQ(values[c.index].value.type, c.value.type) << c.index;
+        EXPECT_EQ(values[c.index].value.data, c.value.data) << c.index;
+    }
+}
+
 TEST(RegFileFormatTest, NamesCompareWithoutAsciiCase)
 {
     EXPECT_TRUE(RegFileFormat::NamesEqual("ClipList", "CLIPLIST"));
