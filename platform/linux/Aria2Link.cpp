@@ -91,7 +91,18 @@ std::string DownloadName(JsonObject* download)
 
 long long Number(const std::string& text)
 {
-    return std::strtoll(text.c_str(), nullptr, 10);
+    return std::strtoll(text.c_str(), nullptr, 10); // saturates at the limits of long long
+}
+
+// How far a download has come, 0 to 100, whatever figures the manager sends: a product of two
+// outside figures could overflow, so the division is done in a wider type.
+long long Percent(long long done, long long total)
+{
+    if (total <= 0 || done <= 0)
+        return 0;
+    if (done >= total)
+        return 100;
+    return static_cast<long long>(static_cast<long double>(done) * 100 / static_cast<long double>(total));
 }
 
 } // namespace
@@ -180,9 +191,7 @@ std::vector<std::string> Aria2Link::RecordsFromAnswer(const std::string& json)
             if (c == '|')
                 c = ' '; // a bar would shift the fields after it
         const std::string total = Member(download, "totalLength");
-        const long long totalBytes = Number(total);
-        const long long done = Number(Member(download, "completedLength"));
-        const long long percent = totalBytes > 0 ? done * 100 / totalBytes : 0;
+        const long long percent = Percent(Number(Member(download, "completedLength")), Number(total));
         records.push_back(name + "|" + total + "|" + std::to_string(percent) + "%|" + Member(download, "downloadSpeed") + "|");
     }
     return records;

@@ -175,6 +175,33 @@ TEST(Aria2Link, ReadsTheActiveDownloadsAsRecords)
     EXPECT_FALSE(link.TakeRecords()) << "taken once";
 }
 
+// The figures come from another program: products of them once overflowed (undefined behaviour).
+TEST(Aria2Link, PercentStaysWithinZeroToHundredWhateverTheFigures)
+{
+    struct Case {
+        const char* completed;
+        const char* total;
+        const char* percent;
+    };
+    const Case cases[] = {
+        { "9223372036854775000", "9223372036854775807", "99%" },
+        { "4000000000000000000", "8000000000000000000", "50%" },
+        { "9223372036854775807", "1", "100%" },
+        { "99999999999999999999999", "99999999999999999999999", "100%" },
+        { "150", "100", "100%" },
+        { "-5", "100", "0%" },
+        { "5", "-100", "0%" },
+        { "junk", "100", "0%" },
+    };
+    for (const Case& c : cases) {
+        const std::string answer = std::string(R"({"result":[{"completedLength":")") + c.completed
+            + R"(","totalLength":")" + c.total + R"(","files":[{"path":"/d/f"}]}]})";
+        const auto records = Aria2Link::RecordsFromAnswer(answer);
+        ASSERT_EQ(records.size(), 1u) << answer;
+        EXPECT_EQ(records[0], std::string("f|") + c.total + "|" + c.percent + "||") << answer;
+    }
+}
+
 TEST(Aria2Link, NoManagerMeansNoRecords)
 {
     uint16_t port = 0;
