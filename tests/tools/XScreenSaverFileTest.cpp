@@ -94,6 +94,25 @@ TEST(XScreenSaverFileTest, SelectingTwiceChangesNothingMore)
     }
 }
 
+// A last line that ends in a backslash once swallowed the lines appended after it, and every run
+// appended them again.
+TEST(XScreenSaverFileTest, ALastLineThatContinuesDoesNotSwallowWhatIsAdded)
+{
+    for (std::string_view ending : { "lock:\tTrue \\", "lock:\tTrue \\\n", "lock:\tTrue \\\r\n" }) {
+        std::string text = std::string("timeout:\t0:10:00\n") + std::string(ending);
+        XScreenSaverFile first(text);
+        first.SelectProgram(kProgram);
+        XScreenSaverFile reread(first.Text());
+        EXPECT_EQ(reread.Value("mode"), "one") << ending;
+        EXPECT_EQ(reread.Value("selected"), "0") << ending;
+        EXPECT_EQ(reread.Value("lock"), "True") << ending;
+        ASSERT_EQ(reread.Programs().size(), 1u) << ending;
+
+        reread.SelectProgram(kProgram);
+        EXPECT_EQ(reread.Text(), first.Text()) << "a second run changes nothing: " << ending;
+    }
+}
+
 TEST(XScreenSaverFileTest, AnEmptyFileGetsAProgramsListOfItsOwn)
 {
     XScreenSaverFile file("");

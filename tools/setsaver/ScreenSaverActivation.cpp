@@ -2,8 +2,9 @@
 
 #include "tools/setsaver/XScreenSaverFile.h"
 
+#include "platform/OutsideFile.h"
+
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace qor::setsaver {
@@ -40,12 +41,11 @@ FileOutcome SelectInXScreenSaverSettings(const std::filesystem::path& file, std:
     std::string before;
     bool existed = fs::exists(target, error);
     if (existed) {
-        std::ifstream in(target, std::ios::binary);
-        if (!in)
+        // A pipe or a huge file in its place must neither hold nor swamp the tool.
+        platform::OutsideFileRead read = platform::ReadOutsideFile(target.string(), kMaxSettingsFileBytes);
+        if (!read.ok())
             return FileOutcome::Failed;
-        std::ostringstream text;
-        text << in.rdbuf();
-        before = text.str();
+        before = std::move(read.text);
     }
 
     XScreenSaverFile settings(before);

@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::filesystem::path ScreenSaverPathBeside(std::string_view toolPath);
 bool WriteDesktopValues(platform::Registry& registry, std::string_view programPath);
 
 enum class FileOutcome { Written, Unchanged, Failed };
+
+// Far more than any xscreensaver settings file holds.
+constexpr size_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
 
 // Makes the program the selected display mode of the xscreensaver settings file at `file`,
 // creating the file when missing. The file is replaced whole (a running xscreensaver notices the

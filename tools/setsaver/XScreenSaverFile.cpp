@@ -109,6 +109,7 @@ XScreenSaverFile::XScreenSaverFile(std::string_view text)
     while (!text.empty()) {
         Record record;
         // Gather one logical line: physical lines joined by trailing backslashes.
+        bool continues = false;
         while (!text.empty()) {
             size_t end = text.find('\n');
             std::string_view line = text.substr(0, end == std::string_view::npos ? text.size() : end + 1);
@@ -117,10 +118,15 @@ XScreenSaverFile::XScreenSaverFile(std::string_view text)
             std::string_view bare = line;
             while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r'))
                 bare.remove_suffix(1);
-            if (!Continues(bare))
+            continues = Continues(bare);
+            if (!continues)
                 break;
         }
         if (!record.lines.empty() && record.lines.back() != '\n')
+            record.lines += '\n';
+        // A last line that still continues would swallow the first line written after it: an
+        // empty line ends it without changing its value.
+        if (continues)
             record.lines += '\n';
         std::string_view head = Trim(record.lines);
         size_t colon = head.find(':');
