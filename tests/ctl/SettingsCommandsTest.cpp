@@ -64,6 +64,29 @@ TEST_F(QorCtlSettingsTest, SetStoresWithTheValuesTypeAndGetReadsItBack)
     }
 }
 
+// A value holding a line end once printed a second, fake NAME=VALUE line.
+TEST_F(QorCtlSettingsTest, ListAndGetPrintEveryValueOnOneUnmistakableLine)
+{
+    struct Case {
+        std::string value, shown;
+    };
+    const Case cases[] = {
+        { "one\nChangeTime=1", "one\\nChangeTime=1" },
+        { "cr\rtab\tbell\x07" "del\x7f", "cr\\rtab\\tbell\\x07del\\x7f" },
+        { "a\\nb", "a\\\\nb" },
+        { "plain | \"ünïcode\"", "plain | \"ünïcode\"" },
+    };
+    std::string fresh = ListOutput();
+    const auto lines = std::count(fresh.begin(), fresh.end(), '\n');
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ctl({ "set", "PersonalMessage", c.value }).exitCode, 0);
+        EXPECT_EQ(Ctl({ "get", "PersonalMessage" }).out, c.shown + "\n");
+        std::string list = ListOutput();
+        EXPECT_NE(list.find("\nPersonalMessage=" + c.shown + "\n"), std::string::npos) << list;
+        EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), lines) << c.shown;
+    }
+}
+
 TEST_F(QorCtlSettingsTest, MakeSettingsCommonMovesWhereSetWrites)
 {
     ASSERT_EQ(Ctl({ "set", "MakeSettingsCommon", "1" }).exitCode, 0);

@@ -22,6 +22,41 @@ std::optional<int32_t> ParseDword(std::string_view text)
     return int32_t(uint32_t(number));
 }
 
+// A value as one unmistakable line: a line end inside a text would otherwise print a second,
+// fake NAME=VALUE line. Backslashes are doubled so that an escape cannot be forged either.
+std::string Escaped(std::string_view value)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7f) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 15];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int RunList(CtlContext& context, CtlArguments arguments)
@@ -30,7 +65,7 @@ int RunList(CtlContext& context, CtlArguments arguments)
         return context.Fail("usage: qorctl list");
     CSettingsRecord record = context.Load();
     for (const SettingInfo& info : AllSettings())
-        context.out << info.name << '=' << info.Format(record) << '\n';
+        context.out << info.name << '=' << Escaped(info.Format(record)) << '\n';
     return kExitOk;
 }
 
@@ -41,7 +76,7 @@ int RunGet(CtlContext& context, CtlArguments arguments)
     const SettingInfo* info = FindSetting(arguments[0]);
     if (!info)
         return context.Fail("unknown setting '" + arguments[0] + "'");
-    context.out << info->Format(context.Load()) << '\n';
+    context.out << Escaped(info->Format(context.Load())) << '\n';
     return kExitOk;
 }
 
