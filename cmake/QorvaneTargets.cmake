@@ -2,7 +2,19 @@
 function(qor_target_defaults target)
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-            -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2 -Werror)
+            -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2)
+        if(QORVANE_FUZZ)
+            # A fuzzing build is a tool, not the gate: the regular build keeps the tree clean.
+        elseif(QORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # The sanitizers' instrumentation misleads GCC's flow analysis into warnings about code
+            # that is sound; they stay visible but do not fail the build.
+            target_compile_options(${target} PRIVATE -Werror -Wno-error=maybe-uninitialized
+                -Wno-error=uninitialized -Wno-error=stringop-overflow -Wno-error=stringop-overread
+                -Wno-error=array-bounds -Wno-error=restrict -Wno-error=null-dereference
+                -Wno-error=free-nonheap-object -Wno-error=use-after-free -Wno-error=dangling-pointer)
+        else()
+            target_compile_options(${target} PRIVATE -Werror)
+        endif()
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
