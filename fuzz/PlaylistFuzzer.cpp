@@ -1,11 +1,9 @@
 // A playlist file's text as the Display List page reads it: its rows, written back in the current
 // form and read again, are the same rows.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzStore.h"
 #include "saver/displaylist/ClipList.h"
-#include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
-#include "tests/fakes/FakeClock.h"
-#include "tests/fakes/FakeRegistry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace qor;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    testing::FakeRegistry registry;
-    testing::FakeClock clock;
-    CRegistryStore store(registry, clock);
+    fuzz::FuzzStore fresh;
+    CRegistryStore& store = fresh.store;
     CSettingsRecord record;
 
     CClipList appended(record, store);

@@ -1,11 +1,9 @@
 // A remote configuration file applied to a fresh record, with and without its checksum check; what
 // it sets, written out as a configuration again and applied, changes nothing more.
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzStore.h"
 #include "saver/remote/RemoteRegistry.h"
-#include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
-#include "tests/fakes/FakeClock.h"
-#include "tests/fakes/FakeRegistry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace qor;
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    testing::FakeRegistry registry;
-    testing::FakeClock clock;
-    CRegistryStore store(registry, clock);
+    fuzz::FuzzStore fresh;
+    CRegistryStore& store = fresh.store;
 
     CSettingsRecord checked;
     (void)CRemoteRegistry(checked, store).ApplyConfigText(false, text);
