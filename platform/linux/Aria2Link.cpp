@@ -89,6 +89,15 @@ std::string DownloadName(JsonObject* download)
     return name;
 }
 
+// A text as one field of a record: a bar would shift the fields after it.
+std::string Field(std::string text)
+{
+    for (char& c : text)
+        if (c == '|')
+            c = ' ';
+    return text;
+}
+
 long long Number(const std::string& text)
 {
     return std::strtoll(text.c_str(), nullptr, 10); // saturates at the limits of long long
@@ -186,13 +195,10 @@ std::vector<std::string> Aria2Link::RecordsFromAnswer(const std::string& json)
         if (!JSON_NODE_HOLDS_OBJECT(node))
             continue;
         JsonObject* download = json_node_get_object(node);
-        std::string name = DownloadName(download);
-        for (char& c : name)
-            if (c == '|')
-                c = ' '; // a bar would shift the fields after it
         const std::string total = Member(download, "totalLength");
         const long long percent = Percent(Number(Member(download, "completedLength")), Number(total));
-        records.push_back(name + "|" + total + "|" + std::to_string(percent) + "%|" + Member(download, "downloadSpeed") + "|");
+        records.push_back(Field(DownloadName(download)) + "|" + Field(total) + "|" + std::to_string(percent) + "%|"
+            + Field(Member(download, "downloadSpeed")) + "|");
     }
     return records;
 }

@@ -202,6 +202,15 @@ TEST(Aria2Link, PercentStaysWithinZeroToHundredWhateverTheFigures)
     }
 }
 
+// Found by the fuzzer: a bar inside a figure's text made a record of six fields.
+TEST(Aria2Link, BarsInAnyFieldAreBlanked)
+{
+    const auto records = Aria2Link::RecordsFromAnswer(R"({"result":[{"completedLength":"4","totalLength":"8|9",)"
+                                                      R"("downloadSpeed":"1|2","files":[{"path":"/d/a|b"}]}]})");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], "a b|8 9|50%|1 2|");
+}
+
 TEST(Aria2Link, NoManagerMeansNoRecords)
 {
     uint16_t port = 0;
