@@ -2,6 +2,7 @@
 
 #include "saver/app/DebugLog.h"
 #include "saver/remote/DownloadProcessState.h"
+#include "saver/remote/UpdateFile.h"
 #include "saver/remote/UpdateResult.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"

@@ -1,6 +1,7 @@
 #include "saver/remote/UpdateNow.h"
 
 #include "saver/remote/DownloadProcessState.h"
+#include "saver/remote/UpdateFile.h"
 #include "saver/remote/UpdateResult.h"
 #include "saver/settings/SettingsRecord.h"
 

@@ -2,6 +2,7 @@
 
 #include "saver/remote/DownloadWorker.h"
 #include "saver/remote/RemoteRegistry.h"
+#include "saver/remote/UpdateFile.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "saver/remote/UpdateFile.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>

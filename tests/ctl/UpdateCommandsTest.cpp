@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace qor {
 namespace {
@@ -107,6 +108,18 @@ TEST_F(QorCtlUpdateTest, LocalFilesAreReadDirectly)
     result = UpdateFrom((docroot.path() / "missing.qor").string());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.out, EndsWith(" - Error opening local file\n"));
+
+    // A pipe once held `update now` forever and /dev/zero grew it to a gigabyte; a file past the
+    // download limit is refused whole.
+    std::string fifo = (docroot.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Put("big.qor", "QORSSL3.00|" + std::string(1'024'000, 'x'));
+    for (const std::string& path : { fifo, std::string("/dev/zero"), (docroot.path() / "big.qor").string() }) {
+        result = UpdateFrom(path);
+        EXPECT_EQ(result.exitCode, 1) << path;
+        EXPECT_THAT(result.out, EndsWith(" - Error opening local file\n")) << path;
+    }
+    EXPECT_EQ(Get("ClipList"), "QORSSL3.00|<<0>>|Local|file:///srv/a.html|1|\n");
 }
 
 TEST_F(QorCtlUpdateTest, CredentialsNeverShowAndAreOffered)

@@ -1,4 +1,5 @@
 #include "saver/remote/RemoteUpdater.h"
+#include "saver/remote/UpdateFile.h"
 #include "saver/remote/UpdateResult.h"
 #include "tests/remote/RemoteUpdateFixture.h"
 

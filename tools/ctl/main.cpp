@@ -34,7 +34,8 @@ constexpr std::array kCommands = {
                                        "                       append (or replace the list with) a playlist file" },
     Command { "config", RunConfig, "config write FILE    write the settings as a remote configuration file\n"
                                    "  config apply FILE    apply a remote configuration file; prints 0 applied,\n"
-                                   "                       1 bad checksum (nothing applied), 2 same as last time" },
+                                   "                       1 bad checksum (nothing applied), 2 same as last time;\n"
+                                   "                       exits 2 without printing when the settings key refuses it" },
     Command { "password", RunPassword, "password encode      print the stored form of the password read from stdin\n"
                                        "  password set         store the password read from stdin as SetPassword" },
 };
