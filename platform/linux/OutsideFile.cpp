@@ -1,5 +1,7 @@
 #include "platform/OutsideFile.h"
 
+#include "platform/linux/FileDescriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,32 +9,12 @@
 
 namespace qor::platform {
 
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) { }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-} // namespace
-
 OutsideFileRead ReadOutsideFile(const std::string& path, size_t limit)
 {
     OutsideFileRead result;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, forever.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
+    if (!fd) {
         result.error = OutsideFileError::CannotOpen;
         return result;
     }
