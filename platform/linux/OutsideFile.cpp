@@ -1,6 +1,6 @@
 #include "platform/OutsideFile.h"
 
-#include "platform/linux/FileDescriptor.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,7 +13,7 @@ OutsideFileRead ReadOutsideFile(const std::string& path, size_t limit)
 {
     OutsideFileRead result;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, forever.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!fd) {
         result.error = OutsideFileError::CannotOpen;
         return result;
