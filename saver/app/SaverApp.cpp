@@ -20,7 +20,7 @@ CSaverApp::~CSaverApp() = default;
 bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
 {
     platform::WindowSystem& windows = m_services.windows;
-    if (windows.TopLevelWindowExists(kControlTitle))
+    if (windows.TopLevelWindowExists(kControlWindowTitle))
         return false;
 
     CommandLine line = ParseCommandLine(arguments);
@@ -62,7 +62,7 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
 
     if (!line.arguments.empty()) {
         if (line.mode != StartMode::SaverRestart) {
-            if (windows.TopLevelWindowExists(kSaverTitle)) {
+            if (windows.TopLevelWindowExists(kSaverWindowTitle)) {
                 DebugLog("Quitting because of FindWindow");
                 return false;
             }
@@ -74,8 +74,8 @@ bool CSaverApp::InitInstance(const std::vector<std::string>& arguments)
     switch (line.mode) {
     case StartMode::ConfigSheet:
         DebugLog("InitInstance /c case");
-        if (windows.TopLevelWindowExists(kSheetTitle)) {
-            windows.BringToFront(kSheetTitle);
+        if (windows.TopLevelWindowExists(kSheetWindowTitle)) {
+            windows.BringToFront(kSheetWindowTitle);
             return false;
         }
         DebugLog("InitInstance - not running 1");

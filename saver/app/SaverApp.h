@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayWindow.h"
 #include "platform/EventLoop.h"
+#include "platform/SaverProtocol.h"
 #include "saver/app/CommandLine.h"
 #include "saver/display/DisplayContext.h"
 #include "saver/input/BrowserLaunch.h"
@@ -26,9 +27,6 @@ class CCloseGuard;
 // either shows the display (full screen, after a restart, or as a preview) or configures.
 class CSaverApp {
 public:
-    static constexpr std::string_view kControlTitle = "Qorvane Screen Saver Control";
-    static constexpr std::string_view kSaverTitle = "Qorvane SS";
-    static constexpr std::string_view kSheetTitle = "Qorvane Screen Saver";
     // The exit status of a screen saver start that could show no window (no display to open),
     // so that whoever started it can tell; every other end is 0.
     static constexpr int kExitNoWindow = 1;

@@ -245,7 +245,7 @@ void CMainDialog::BlockedPageAccepted()
 
 void CMainDialog::OnMessage(uint32_t message, uintptr_t, intptr_t)
 {
-    if (message != kReloadMessage)
+    if (message != WM_SHEET_RELOAD)
         return;
     m_context.m_settings.LoadSettings(m_context.m_store);
     SettingsToSheet(m_context.m_settings);

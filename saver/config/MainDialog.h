@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/SaverProtocol.h"
 #include "saver/config/ConfigContext.h"
 
 #include <initializer_list>
@@ -24,8 +25,6 @@ class CAboutBox;
 // Preview, the "Configuration for:" labels and the banner, and the reload after a remote update.
 class CMainDialog final : public platform::SheetLogic {
 public:
-    static constexpr std::string_view kTitle = "Qorvane Screen Saver";
-    static constexpr uint32_t kReloadMessage = 0x0400 + 33; // WM_USER + 33
 
     enum class PageKind { DisplayList, DefaultOptions, PageScrolling, AdminOptions, Marquee, Password, Blocked, About };
 
@@ -38,7 +37,7 @@ public:
 
     // SheetLogic
     void SetObserver(Observer* observer) override { m_observer = observer; }
-    std::string Title() const override { return std::string(kTitle); }
+    std::string Title() const override { return std::string(kSheetWindowTitle); }
     std::vector<platform::DialogLogic*> Pages() override;
     int ActivePage() const override { return m_nActive; }
     bool SelectPage(int index) override;

@@ -137,7 +137,7 @@ CConfigServices::UpdateStart CSaverConfigServices::UpdateNow(const std::string& 
         m_updateNow = std::make_unique<CUpdateNow>(m_env.settings, m_env.store, std::move(worker), m_env.downloads,
             m_env.startProcess, [&windows](int) {
                 // Every page, this one included, shows the settings as the update left them.
-                windows.PostToTopLevelWindow(CMainDialog::kTitle, CMainDialog::kReloadMessage, 2, 0);
+                windows.PostToTopLevelWindow(kSheetWindowTitle, WM_SHEET_RELOAD, 2, 0);
             });
     }
     CUpdateNow::Start start = m_updateNow->UpdateNow(address);

@@ -84,16 +84,16 @@ intptr_t CDrawWnd::DefWindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         HandleTimer(uint32_t(wParam));
         return 0;
-    case DisplayMessage::kScrollCommand:
+    case WM_SCROLL_COMMAND:
         OnScrollCommand(wParam, lParam);
         return 0;
-    case DisplayMessage::kDirSyncFinished:
+    case WM_DIRSYNC_FINISHED:
         OnDirSyncFinished();
         return 0;
-    case DisplayMessage::kRestart:
+    case WM_RESTART_SAVER:
         RestartAsNewProcess();
         return 0;
-    case DisplayMessage::kDownloadCompleted:
+    case WM_DOWNLOAD_COMPLETE:
         OnTXTReadFileCompleted(wParam, lParam);
         return 0;
     case WM_CLOSE:
@@ -144,7 +144,7 @@ int CDrawWnd::OnCreate()
     }
 
     // A small window is a preview, unless its host says it shows a full display in miniature.
-    m_bPreviewWnd = client.Height() < m_rcPrimary.Height() && m_window->ParentText() != kMiniSaverParent;
+    m_bPreviewWnd = client.Height() < m_rcPrimary.Height() && m_window->ParentText() != kMiniSaverWindowTitle;
     if (m_bPreviewWnd) {
         // A preview has no band: its page covers its whole window, and it asks no download manager.
         m_rcArea = client;
@@ -287,8 +287,8 @@ bool CDrawWnd::IsImageLocation(std::string_view url)
 
 void CDrawWnd::NotifySheetReload()
 {
-    if (m_context.windows.TopLevelWindowExists(kSheetTitle))
-        m_context.windows.PostToTopLevelWindow(kSheetTitle, DisplayMessage::kSheetReload, 2, 0);
+    if (m_context.windows.TopLevelWindowExists(kSheetWindowTitle))
+        m_context.windows.PostToTopLevelWindow(kSheetWindowTitle, WM_SHEET_RELOAD, 2, 0);
 }
 
 void CDrawWnd::HandleTimer(uint32_t timerId)
@@ -397,7 +397,7 @@ void CDrawWnd::OnNavigateComplete2(const std::string& url)
         m_nNavigateCount = 0;
         DebugLog("*** RSCount = %i Passed ***", rsCount);
         WriteDebugOutput("RSCount completed");
-        PostMessage(DisplayMessage::kRestart, 0, 0);
+        PostMessage(WM_RESTART_SAVER, 0, 0);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/BrowserControl.h"
 #include "platform/DisplayWindow.h"
 #include "platform/EventLoop.h"
+#include "platform/SaverProtocol.h"
 #include "saver/display/DisplayContext.h"
 #include "saver/display/PageScroller.h"
 #include "saver/display/Placement.h"
@@ -16,15 +17,6 @@
 #include <string_view>
 
 namespace qor {
-
-// Messages of the display engine, shared with the other windows and processes that send them.
-namespace DisplayMessage {
-constexpr uint32_t kSheetReload = platform::WM_USER + 33;
-constexpr uint32_t kScrollCommand = platform::WM_USER + 66;
-constexpr uint32_t kDirSyncFinished = platform::WM_USER + 68;
-constexpr uint32_t kRestart = platform::WM_USER + 79;
-constexpr uint32_t kDownloadCompleted = platform::WM_USER + 125;
-}
 
 // Timer ids of the display window; 98, 99 and 100 only ever arrive posted from the keys.
 namespace DisplayTimer {
@@ -44,8 +36,6 @@ constexpr uint32_t kPreviousEntry = 100;
 // engine's messages. A preview is a plain CDrawWnd; the full-screen window is a CSaverWnd.
 class CDrawWnd : public platform::MessageTarget, public platform::BrowserEvents, public CRemoteUpdateHost {
 public:
-    static constexpr std::string_view kSheetTitle = "Qorvane Screen Saver";
-    static constexpr std::string_view kMiniSaverParent = "MiniSaverWindow";
     static constexpr uint32_t kRestartCloseDelayMs = 5000;
     static constexpr int64_t kManualHoldSeconds = 10;
 

@@ -18,20 +18,20 @@ SaverKeyAction SaverKeyActionFor(uint32_t virtualKey)
     case VK_TAB: return post(WM_TIMER, DisplayTimer::kNextEntry, 0);
     case VK_BACK: return post(WM_TIMER, DisplayTimer::kPreviousEntry, 0);
     case VK_F5: return post(WM_TIMER, DisplayTimer::kRemoteUpdate, 0);
-    case VK_F6: return post(DisplayMessage::kScrollCommand, 1, 0);
+    case VK_F6: return post(WM_SCROLL_COMMAND, 1, 0);
     case VK_F11: return post(WM_TIMER, 66, 0); // an id without a timer: the key does nothing
     case VK_F12: return post(WM_TIMER, DisplayTimer::kRefreshNow, 0);
-    case VK_HOME: return post(DisplayMessage::kScrollCommand, VK_HOME, 1, true);
+    case VK_HOME: return post(WM_SCROLL_COMMAND, VK_HOME, 1, true);
     case VK_END:
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
     case VK_PRIOR:
-    case VK_NEXT: return post(DisplayMessage::kScrollCommand, virtualKey, 1);
+    case VK_NEXT: return post(WM_SCROLL_COMMAND, virtualKey, 1);
     case VK_SCROLL:
-    case VK_DELETE: return post(DisplayMessage::kScrollCommand, VK_SCROLL, 1);
-    case VK_F2: return post(DisplayMessage::kRestart, 0, 0);
+    case VK_DELETE: return post(WM_SCROLL_COMMAND, VK_SCROLL, 1);
+    case VK_F2: return post(WM_RESTART_SAVER, 0, 0);
     case VK_SPACE: return SaverKeyAction { Kind::OpenInBrowser };
     default: return SaverKeyAction { Kind::Close };
     }

@@ -20,7 +20,7 @@ CSaverWnd::CSaverWnd(DisplayContext& context, BrowserLauncher launcher, CCloseGu
 
 bool CSaverWnd::Create()
 {
-    return Attach(Context().windows.CreateSaverWindow(kTitle, *this));
+    return Attach(Context().windows.CreateSaverWindow(kSaverWindowTitle, *this));
 }
 
 intptr_t CSaverWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -65,7 +65,7 @@ intptr_t CSaverWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_MOUSEWHEEL:
         // Sent, not posted: the wheel scrolls before anything queued behind it.
-        WindowProc(DisplayMessage::kScrollCommand, ScrollCommand::kWheel, LPARAM(int16_t(uint16_t(wParam >> 16))));
+        WindowProc(WM_SCROLL_COMMAND, ScrollCommand::kWheel, LPARAM(int16_t(uint16_t(wParam >> 16))));
         break;
     case WM_MOUSEMOVE:
         OnMouseMove();

@@ -26,8 +26,6 @@ public:
 // screen saver or act on the display.
 class CSaverWnd final : public CDrawWnd {
 public:
-    static constexpr std::string_view kTitle = "Qorvane SS";
-
     CSaverWnd(DisplayContext& context, BrowserLauncher launcher, CCloseGuard* guard = nullptr);
 
     // Creates the window over every monitor and runs the display window's creation.

@@ -3,6 +3,7 @@
 #include "platform/EventLoop.h"
 #include "platform/HttpTransport.h"
 #include "platform/NetworkState.h"
+#include "platform/SaverProtocol.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,12 +20,9 @@ namespace qor {
 
 class CDownloadProcessState;
 
-// Messages posted to the owner. Only the completion needs handling; the others are notices. (An
-// image answer, once announced by WM_USER+120 and +121 that nobody handled, now completes as a
-// refused type.)
-constexpr uint32_t WM_DOWNLOAD_PROGRESS = platform::WM_USER + 122; // wParam bytes so far, lParam declared length
-constexpr uint32_t WM_DOWNLOAD_STAGE = platform::WM_USER + 123;    // wParam 1 opening the session, 2 connecting
-constexpr uint32_t WM_DOWNLOAD_COMPLETE = platform::WM_USER + 125; // wParam bytes received, lParam the status
+// The owner receives WM_DOWNLOAD_STAGE and WM_DOWNLOAD_PROGRESS as notices and must handle
+// WM_DOWNLOAD_COMPLETE. (An image answer, once announced by WM_USER+120 and +121 that nobody
+// handled, now completes as a refused type.)
 
 // lParam of the completion.
 enum DownloadStatus : int32_t {

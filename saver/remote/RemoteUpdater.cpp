@@ -77,7 +77,7 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
     DebugLog("Calling UpdateTextFile -> %s", shown.c_str());
     if (m_host.IsPreviewMode()) {
         DebugLog("Calling UpdateTextFile in Preview Mode - ABORTING");
-        if (m_host.ParentWindowTitle() != kMiniSaverWindow)
+        if (m_host.ParentWindowTitle() != kMiniSaverWindowTitle)
             return false;
     }
     if (!m_worker->IsConnected()) {

@@ -42,10 +42,8 @@ using ProcessStarter = std::function<platform::StartResult(const std::vector<std
 // calls OnDirSyncFinished. Start-up calls UpdateTextFile(RemoteMessage) itself when it shows it.
 class CRemoteUpdater {
 public:
-    static constexpr uint32_t WM_DIRSYNC_FINISHED = platform::WM_USER + 68;
     // The directory synchroniser, found on the search path.
     static constexpr std::string_view kDirSyncProgram = "QORSync";
-    static constexpr std::string_view kMiniSaverWindow = "MiniSaverWindow";
 
     CRemoteUpdater(CSettingsRecord& record, CRegistryStore& store, CRemoteUpdateHost& host,
         std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, ProcessStarter startProgram);

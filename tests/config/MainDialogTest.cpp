@@ -121,7 +121,7 @@ TEST_F(MainDialogTest, ReloadShowsTheNewValuesAndClearsModifiedState)
 
     store.WriteProfileIntNew(false, "ScrollStep", 123, "");
     store.WriteProfileIntNew(false, "ChangeTime", 99, "");
-    dialog.OnMessage(CMainDialog::kReloadMessage, 2, 0);
+    dialog.OnMessage(WM_SHEET_RELOAD, 2, 0);
     EXPECT_EQ(scrolling.Text(1173), "123");
     EXPECT_EQ(dialog.Page(Kind::DisplayList).Controls().Text(1002), "99");
     EXPECT_FALSE(dialog.Page(Kind::DefaultOptions).IsCreated()) << "pages never opened only take the values";

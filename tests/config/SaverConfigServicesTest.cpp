@@ -61,7 +61,7 @@ protected:
     bool ReloadPosted() const
     {
         for (const auto& m : windows.posted)
-            if (m.title == "Qorvane Screen Saver" && m.message == CMainDialog::kReloadMessage && m.wParam == 2)
+            if (m.title == "Qorvane Screen Saver" && m.message == WM_SHEET_RELOAD && m.wParam == 2)
                 return true;
         return false;
     }

@@ -245,7 +245,7 @@ TEST_F(DrawWndTest, RestartsAsANewProcessAfterRSCountNavigationsAndClosesFiveSec
     EXPECT_EQ(wnd->NavigateCount(), 0u);
 
     // A second request while the first is under way does nothing.
-    wnd->PostMessage(DisplayMessage::kRestart, 0, 0);
+    wnd->PostMessage(WM_RESTART_SAVER, 0, 0);
     loop.DeliverPosted();
     EXPECT_EQ(started.size(), 1u);
 
@@ -461,7 +461,7 @@ TEST_F(DrawWndTest, NotifySheetReloadReachesAnOpenSheetOnly)
 TEST_F(DrawWndTest, DirSyncFinishingReleasesTheHold)
 {
     Create();
-    wnd->PostMessage(DisplayMessage::kDirSyncFinished, 0, 0);
+    wnd->PostMessage(WM_DIRSYNC_FINISHED, 0, 0);
     loop.DeliverPosted();
     EXPECT_FALSE(wnd->PageChangeHeld());
 }

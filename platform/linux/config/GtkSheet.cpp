@@ -1,5 +1,6 @@
 #include "platform/linux/config/GtkSheet.h"
 
+#include "platform/SaverProtocol.h"
 #include "platform/linux/config/GtkDialogs.h"
 #include "platform/linux/gui/X11TopLevels.h"
 
@@ -210,7 +211,7 @@ GdkFilterReturn GtkSheet::FilterMessage(GdkXEvent* xevent, GdkEvent*, gpointer s
 {
     auto* event = static_cast<XEvent*>(xevent);
     if (event->type != ClientMessage
-        || event->xclient.message_type != XInternAtom(event->xclient.display, X11TopLevels::kMessageAtom, False))
+        || event->xclient.message_type != XInternAtom(event->xclient.display, kX11MessageAtom, False))
         return GDK_FILTER_CONTINUE;
     auto* sheet = static_cast<GtkSheet*>(self);
     sheet->m_sheet.OnMessage(uint32_t(event->xclient.data.l[0]), uintptr_t(event->xclient.data.l[1]), intptr_t(event->xclient.data.l[2]));

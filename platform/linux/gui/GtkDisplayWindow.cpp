@@ -3,6 +3,7 @@
 #include "platform/InputMessages.h"
 #include "platform/linux/gui/KeyTranslation.h"
 #include "platform/linux/gui/WebKitBrowser.h"
+#include "platform/SaverProtocol.h"
 #include "platform/linux/gui/X11TopLevels.h"
 
 #include <gdk/gdkx.h>
@@ -391,7 +392,7 @@ GdkFilterReturn GtkDisplayWindow::FilterWindowMessage(GdkXEvent* xevent, GdkEven
     if (event->type != ClientMessage)
         return GDK_FILTER_CONTINUE;
     auto* self = static_cast<GtkDisplayWindow*>(data);
-    if (event->xclient.message_type != XInternAtom(event->xclient.display, X11TopLevels::kMessageAtom, False))
+    if (event->xclient.message_type != XInternAtom(event->xclient.display, kX11MessageAtom, False))
         return GDK_FILTER_CONTINUE;
     self->Deliver(uint32_t(event->xclient.data.l[0]), uintptr_t(event->xclient.data.l[1]),
         intptr_t(event->xclient.data.l[2]));

@@ -1,5 +1,7 @@
 #include "platform/linux/gui/X11TopLevels.h"
 
+#include "platform/SaverProtocol.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
@@ -119,7 +121,7 @@ bool X11TopLevels::Post(Window window, uint32_t message, WPARAM wParam, LPARAM l
     XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(m_display, kMessageAtom, False);
+    event.xclient.message_type = XInternAtom(m_display, kX11MessageAtom, False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = long(message);
     event.xclient.data.l[1] = long(wParam);

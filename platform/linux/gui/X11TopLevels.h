@@ -14,9 +14,6 @@ namespace qor::platform {
 // client message that carries a window message from one process to another.
 class X11TopLevels {
 public:
-    // The atom of the client message; its three longs are message, wParam and lParam.
-    static constexpr const char* kMessageAtom = "QORVANE_WINDOW_MESSAGE";
-
     // Uses `display` when given (not owned); otherwise opens and owns a connection of its own.
     explicit X11TopLevels(Display* display = nullptr);
     ~X11TopLevels();
