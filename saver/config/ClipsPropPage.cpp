@@ -5,7 +5,6 @@
 #include "saver/displaylist/DisplayList.h"
 #include "saver/displaylist/PlaylistFile.h"
 #include "saver/settings/RegistryStore.h"
-#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -52,18 +51,6 @@ platform::MessageIcon IconOf(UserMessage::Icon icon)
 }
 
 
-const CSettingBindings<CClipsPropPage>& Bindings()
-{
-    static const CSettingBindings<CClipsPropPage> bindings = {
-        { &CClipsPropPage::m_nChange, &CSettingsRecord::m_nChange },
-        { &CClipsPropPage::m_nChangeTime, &CSettingsRecord::m_nChangeTime },
-        { &CClipsPropPage::m_nEditHours, &CSettingsRecord::m_nEditHours },
-        { &CClipsPropPage::m_nEditMinutes, &CSettingsRecord::m_nEditMinutes },
-        { &CClipsPropPage::m_nEditSeconds, &CSettingsRecord::m_nEditSeconds },
-    };
-    return bindings;
-}
-
 } // namespace
 
 CClipsPropPage::CClipsPropPage(CConfigContext& context)
@@ -74,11 +61,7 @@ CClipsPropPage::CClipsPropPage(CConfigContext& context)
 
 void CClipsPropPage::DoDataExchange(CDataExchange& dx)
 {
-    dx.Radio({ kNever, kAfter, kEachRun }, m_nChange);
-    dx.Unsigned(kCycleEdit, m_nChangeTime, CDataExchange::Range { 1, 100000 });
-    dx.Integer(kHours, m_nEditHours, CDataExchange::Range { 0, 999 });
-    dx.Integer(kMinutes, m_nEditMinutes, CDataExchange::Range { 0, 59 });
-    dx.Integer(kSeconds, m_nEditSeconds, CDataExchange::Range { 0, 59 });
+    ExchangeSettings(dx);
 }
 
 void CClipsPropPage::FillList()
@@ -125,7 +108,7 @@ void CClipsPropPage::UpdateControls()
         m_controls.Enable(id, selected);
     m_controls.SetText(kCountLabel, std::to_string(m_list.CountChecked()) + " of " + std::to_string(m_list.RowCount()) + " selected");
     for (int id : { kCycleEdit, kCycleSpin, kCycleLabel })
-        m_controls.Enable(id, m_nChange == 1);
+        m_controls.Enable(id, m_values.m_nChange == 1);
 }
 
 void CClipsPropPage::AfterListChange(bool changed)
@@ -229,16 +212,6 @@ void CClipsPropPage::Load()
     m_list.TakeModified();
     ShowRows();
     UpdateControls();
-}
-
-void CClipsPropPage::SettingsToPage(const CSettingsRecord& s)
-{
-    Bindings().ToPage(*this, s);
-}
-
-void CClipsPropPage::PageToSettings(CSettingsRecord& s) const
-{
-    Bindings().ToSettings(*this, s);
 }
 
 void CClipsPropPage::RefreshFromSettings()

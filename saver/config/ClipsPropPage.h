@@ -16,19 +16,12 @@ public:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void OnCommand(int id, platform::Notify code) override;
-    void SettingsToPage(const CSettingsRecord& settings) override;
-    void PageToSettings(CSettingsRecord& settings) const override;
     void RefreshFromSettings() override;
 
     // Stores the rows as the ClipList text of the settings record.
     void BuildText() { m_list.BuildText(); }
     const CClipList& List() const { return m_list; }
 
-    int32_t m_nChange = 0;
-    int32_t m_nChangeTime = 0;
-    int32_t m_nEditHours = 0;
-    int32_t m_nEditMinutes = 0;
-    int32_t m_nEditSeconds = 0;
 
 private:
     void FillList();

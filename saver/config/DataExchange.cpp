@@ -1,7 +1,8 @@
 #include "saver/config/DataExchange.h"
 
-#include <cctype>
-#include <limits>
+#include "saver/settings/SettingsRecord.h"
+
+#include <vector>
 
 namespace qor {
 
@@ -17,76 +18,46 @@ void CDataExchange::Fail(int id, std::string message)
     m_message = std::move(message);
 }
 
-std::optional<int64_t> CDataExchange::ParseNumber(const std::string& text, bool allowNegative)
-{
-    size_t i = 0;
-    auto blank = [&](size_t at) { return at < text.size() && (text[at] == ' ' || text[at] == '\t'); };
-    while (blank(i))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        if (negative && !allowNegative)
-            return std::nullopt;
-        ++i;
-    }
-    size_t digits = i;
-    int64_t value = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-        value = value * 10 + (text[i] - '0');
-        if (value > int64_t(std::numeric_limits<uint32_t>::max()))
-            return std::nullopt;
-        ++i;
-    }
-    if (i == digits)
-        return std::nullopt;
-    while (blank(i))
-        ++i;
-    if (i != text.size())
-        return std::nullopt;
-    if (negative)
-        value = -value;
-    if (allowNegative && (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()))
-        return std::nullopt;
-    return value;
-}
-
-void CDataExchange::Number(int id, int32_t* value, std::optional<Range> range, bool isSigned)
+void CDataExchange::Number(int id, int32_t* value, const SettingAccepts& accepts)
 {
     if (Failed())
         return;
+    bool isSigned = accepts.kind == SettingAccepts::Kind::Signed;
     if (!m_bSaveAndValidate) {
         if (value)
             m_controls.SetText(id, std::to_string(isSigned ? int64_t(*value) : int64_t(uint32_t(*value))));
         return;
     }
-    std::optional<int64_t> parsed = ParseNumber(m_controls.Text(id), isSigned);
-    if (!parsed) {
-        Fail(id, isSigned ? "Enter an integer." : "Enter a positive integer.");
-        return;
-    }
-    if (range && (*parsed < range->low || *parsed > range->high)) {
-        Fail(id, "Enter an integer between " + std::to_string(range->low) + " and " + std::to_string(range->high) + ".");
+    int32_t number = 0;
+    if (std::string refusal = accepts.Check(m_controls.Text(id), &number); !refusal.empty()) {
+        Fail(id, std::move(refusal));
         return;
     }
     if (value)
-        *value = int32_t(*parsed);
+        *value = number;
+}
+
+SettingAccepts CDataExchange::Accepts(bool isSigned, std::optional<Range> range)
+{
+    if (isSigned)
+        return range ? SettingAccepts::Signed(range->low, range->high) : SettingAccepts::Signed();
+    return range ? SettingAccepts::Unsigned(range->low, range->high) : SettingAccepts::Unsigned();
 }
 
 void CDataExchange::Integer(int id, int32_t& value, std::optional<Range> range)
 {
-    Number(id, &value, range, true);
+    Number(id, &value, Accepts(true, range));
 }
 
 void CDataExchange::Unsigned(int id, int32_t& value, std::optional<Range> range)
 {
-    Number(id, &value, range, false);
+    Number(id, &value, Accepts(false, range));
 }
 
 void CDataExchange::ValidateUnsigned(int id, Range range)
 {
     if (m_bSaveAndValidate)
-        Number(id, nullptr, range, false);
+        Number(id, nullptr, Accepts(false, range));
 }
 
 void CDataExchange::Text(int id, std::string& value, size_t maxChars)
@@ -100,8 +71,8 @@ void CDataExchange::Text(int id, std::string& value, size_t maxChars)
         return;
     }
     std::string text = m_controls.Text(id);
-    if (maxChars && text.size() > maxChars) {
-        Fail(id, "Enter no more than " + std::to_string(maxChars) + " characters.");
+    if (std::string refusal = SettingAccepts::Text(maxChars).Check(text); !refusal.empty()) {
+        Fail(id, std::move(refusal));
         return;
     }
     value = std::move(text);
@@ -117,7 +88,7 @@ void CDataExchange::Check(int id, int32_t& value)
         m_controls.SetCheck(id, value ? 1 : 0);
 }
 
-void CDataExchange::Radio(std::initializer_list<int> ids, int32_t& value)
+void CDataExchange::Radio(std::span<const int> ids, int32_t& value)
 {
     if (Failed())
         return;
@@ -145,9 +116,41 @@ void CDataExchange::ComboIndex(int id, int32_t& value)
         m_controls.SetSelection(id, value);
 }
 
+void CDataExchange::Setting(const SettingInfo& info, CSettingsRecord& values)
+{
+    const SettingControl& control = info.control;
+    switch (control.kind) {
+    case SettingControl::Kind::None:
+        return;
+    case SettingControl::Kind::Check:
+        Check(control.id, values.*info.dword);
+        return;
+    case SettingControl::Kind::Combo:
+        ComboIndex(control.id, values.*info.dword);
+        return;
+    case SettingControl::Kind::Radio: {
+        std::vector<int> ids;
+        for (int i = 0; i < control.count; ++i)
+            ids.push_back(control.id + i);
+        Radio(ids, values.*info.dword);
+        return;
+    }
+    case SettingControl::Kind::Validated:
+        if (m_bSaveAndValidate)
+            Number(control.id, nullptr, info.accepts);
+        return;
+    case SettingControl::Kind::Edit:
+        break;
+    }
+    if (info.kind == SettingInfo::Kind::Text)
+        Text(control.id, values.*info.text, info.accepts.maxChars);
+    else
+        Number(control.id, &(values.*info.dword), info.accepts);
+}
+
 int32_t ReadSignedNumber(const std::string& text)
 {
-    std::optional<int64_t> value = CDataExchange::ParseNumber(text, true);
+    std::optional<int64_t> value = SettingAccepts::ParseNumber(text, true);
     return value ? int32_t(*value) : 0;
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "platform/DialogControls.h"
+#include "saver/settings/SettingAccepts.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace qor {
+
+struct CSettingsRecord;
+struct SettingInfo;
 
 // Moves values between a dialog's controls and its fields, in either direction, and validates
 // what the user typed with the standard messages. The first failure stops the exchange: fields
@@ -36,15 +42,15 @@ public:
     void Text(int id, std::string& value, size_t maxChars = 0);
     void Check(int id, int32_t& value);
     // The index of the checked radio in `ids`, -1 when none is.
-    void Radio(std::initializer_list<int> ids, int32_t& value);
+    void Radio(std::span<const int> ids, int32_t& value);
+    void Radio(std::initializer_list<int> ids, int32_t& value) { Radio(std::span(ids.begin(), ids.size()), value); }
     void ComboIndex(int id, int32_t& value);
-
-    // Parses as the standard exchange does: optional blanks, a sign (only "-" refused for unsigned
-    // numbers), digits, optional blanks, within 32 bits.
-    static std::optional<int64_t> ParseNumber(const std::string& text, bool allowNegative);
+    // A setting of `values` through the control Settings.def gives it, as that table says.
+    void Setting(const SettingInfo& info, CSettingsRecord& values);
 
 private:
-    void Number(int id, int32_t* value, std::optional<Range> range, bool isSigned);
+    static SettingAccepts Accepts(bool isSigned, std::optional<Range> range);
+    void Number(int id, int32_t* value, const SettingAccepts& accepts);
     void Fail(int id, std::string message);
 
     platform::DialogControls& m_controls;

@@ -1,6 +1,5 @@
 #include "saver/config/DefaultOptions.h"
 
-#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -11,26 +10,7 @@ constexpr int kSizeCombo = 1003, kFloat = 1017, kRandom = 1018, kCentered = 1019
 constexpr int kSlider = 1026, kSpeedLabel = 1027, kSpeedEdit = 1038, kMovementGroup = 1189;
 constexpr int kShrink = 1158, kStretch = 1028, kCustomError = 1156, kErrorLabel = 1157, kErrorEdit = 1000;
 constexpr int kSelect = 1140, kIgnoreMouse = 1126, kIPP = 1155, kOneMonitor = 1191;
-constexpr size_t kErrorPageMax = 512;
 
-
-const CSettingBindings<CDefaultOptions>& Bindings()
-{
-    static const CSettingBindings<CDefaultOptions> bindings = {
-        { &CDefaultOptions::m_nDefaultSize, &CSettingsRecord::m_nDefaultSize },
-        { &CDefaultOptions::m_nMovement, &CSettingsRecord::m_nMovement },
-        { &CDefaultOptions::m_nFloatSpeed, &CSettingsRecord::m_nFloatSpeed },
-        { &CDefaultOptions::m_nRandomSpeed, &CSettingsRecord::m_nRandomSpeed },
-        { &CDefaultOptions::m_bImageShrink, &CSettingsRecord::m_bImageShrink },
-        { &CDefaultOptions::m_bImageStretch, &CSettingsRecord::m_bImageStretch },
-        { &CDefaultOptions::m_bDispCustErrorMsg, &CSettingsRecord::m_bDispCustErrorMsg },
-        { &CDefaultOptions::m_strErrorPageLocation, &CSettingsRecord::m_strErrorPageLocation },
-        { &CDefaultOptions::m_bIgnoreMouse, &CSettingsRecord::m_bIgnoreMouse },
-        { &CDefaultOptions::m_bEnableIPP, &CSettingsRecord::m_bEnableIPP },
-        { &CDefaultOptions::m_bUseOneMonitor, &CSettingsRecord::m_bUseOneMonitor },
-    };
-    return bindings;
-}
 
 } // namespace
 
@@ -41,27 +21,18 @@ CDefaultOptions::CDefaultOptions(CConfigContext& context)
 
 int32_t* CDefaultOptions::ChosenSpeed()
 {
-    if (m_nMovement == 0)
-        return &m_nFloatSpeed;
-    if (m_nMovement == 1)
-        return &m_nRandomSpeed;
+    if (m_values.m_nMovement == 0)
+        return &m_values.m_nFloatSpeed;
+    if (m_values.m_nMovement == 1)
+        return &m_values.m_nRandomSpeed;
     return nullptr;
 }
 
 void CDefaultOptions::DoDataExchange(CDataExchange& dx)
 {
-    dx.ComboIndex(kSizeCombo, m_nDefaultSize);
-    dx.Radio({ kFloat, kRandom, kCentered }, m_nMovement);
-    // The edit only shows the chosen movement's speed: it is validated here and stored by the
-    // slider and text handlers, so switching movements never copies one speed onto the other.
-    dx.ValidateUnsigned(kSpeedEdit, { 0, 100 });
-    dx.Check(kShrink, m_bImageShrink);
-    dx.Check(kStretch, m_bImageStretch);
-    dx.Check(kCustomError, m_bDispCustErrorMsg);
-    dx.Text(kErrorEdit, m_strErrorPageLocation, kErrorPageMax);
-    dx.Check(kIgnoreMouse, m_bIgnoreMouse);
-    dx.Check(kIPP, m_bEnableIPP);
-    dx.Check(kOneMonitor, m_bUseOneMonitor);
+    // The speed edit only shows the chosen movement's speed: the table has it validated, and the
+    // slider and text handlers store it, so switching movements never copies one speed onto the other.
+    ExchangeSettings(dx);
 }
 
 void CDefaultOptions::OnInitDialog()
@@ -84,18 +55,18 @@ void CDefaultOptions::UpdateControls()
         m_controls.Enable(kIPP, m_context.m_services.IsScreenSaverSecure());
     m_controls.Enable(kOneMonitor, m_nMonitors != 1);
 
-    bool sized = m_nDefaultSize != 0;
+    bool sized = m_values.m_nDefaultSize != 0;
     for (int id : { kMovementGroup, kFloat, kRandom, kCentered })
         m_controls.Enable(id, sized);
     for (int id : { kSpeedLabel, kSlider, kSpeedEdit })
-        m_controls.Enable(id, sized && m_nMovement != 2);
+        m_controls.Enable(id, sized && m_values.m_nMovement != 2);
 
     if (int32_t* speed = ChosenSpeed())
         m_controls.SetPosition(kSlider, *speed);
     m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSlider)));
 
     for (int id : { kErrorLabel, kErrorEdit, kSelect })
-        m_controls.Enable(id, m_bDispCustErrorMsg != 0);
+        m_controls.Enable(id, m_values.m_bDispCustErrorMsg != 0);
 }
 
 void CDefaultOptions::OnCommand(int id, platform::Notify code)
@@ -144,16 +115,6 @@ void CDefaultOptions::SelectErrorPage()
     m_controls.SetText(kErrorEdit, *path);
     SetModified();
     UpdateData(true);
-}
-
-void CDefaultOptions::SettingsToPage(const CSettingsRecord& s)
-{
-    Bindings().ToPage(*this, s);
-}
-
-void CDefaultOptions::PageToSettings(CSettingsRecord& s) const
-{
-    Bindings().ToSettings(*this, s);
 }
 
 void CDefaultOptions::RefreshFromSettings()

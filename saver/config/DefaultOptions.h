@@ -15,21 +15,8 @@ public:
     void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void OnCommand(int id, platform::Notify code) override;
-    void SettingsToPage(const CSettingsRecord& settings) override;
-    void PageToSettings(CSettingsRecord& settings) const override;
     void RefreshFromSettings() override;
 
-    int32_t m_nDefaultSize = 0;
-    int32_t m_nMovement = 0;
-    int32_t m_nFloatSpeed = 0;
-    int32_t m_nRandomSpeed = 0;
-    int32_t m_bImageShrink = 0;
-    int32_t m_bImageStretch = 0;
-    int32_t m_bDispCustErrorMsg = 0;
-    std::string m_strErrorPageLocation;
-    int32_t m_bIgnoreMouse = 0;
-    int32_t m_bEnableIPP = 0;
-    int32_t m_bUseOneMonitor = 0;
     int m_nMonitors = 1;
 
 private:

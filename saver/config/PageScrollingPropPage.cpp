@@ -1,6 +1,5 @@
 #include "saver/config/PageScrollingPropPage.h"
 
-#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -12,17 +11,6 @@ constexpr int kBottomCombo = 1003;
 constexpr int kAutoControls[] = { 1178, kSpeedSlider, kSpeedEdit, 1180, 1181, 1179, kBottomCombo };
 
 
-const CSettingBindings<CPageScrollingPropPage>& Bindings()
-{
-    static const CSettingBindings<CPageScrollingPropPage> bindings = {
-        { &CPageScrollingPropPage::m_nScrollStep, &CSettingsRecord::m_nScrollStep },
-        { &CPageScrollingPropPage::m_bEnableAutoScroll, &CSettingsRecord::m_bEnableAutoScroll },
-        { &CPageScrollingPropPage::m_nEditScrollSpeed, &CSettingsRecord::m_nEditScrollSpeed },
-        { &CPageScrollingPropPage::m_nAtBottom, &CSettingsRecord::m_nAtBottom },
-    };
-    return bindings;
-}
-
 } // namespace
 
 CPageScrollingPropPage::CPageScrollingPropPage(CConfigContext& context)
@@ -32,10 +20,7 @@ CPageScrollingPropPage::CPageScrollingPropPage(CConfigContext& context)
 
 void CPageScrollingPropPage::DoDataExchange(CDataExchange& dx)
 {
-    dx.Integer(kStepEdit, m_nScrollStep, CDataExchange::Range { 1, 500 });
-    dx.Check(kAutoScroll, m_bEnableAutoScroll);
-    dx.Integer(kSpeedEdit, m_nEditScrollSpeed, CDataExchange::Range { 1, 100 });
-    dx.ComboIndex(kBottomCombo, m_nAtBottom);
+    ExchangeSettings(dx);
 }
 
 void CPageScrollingPropPage::OnInitDialog()
@@ -51,10 +36,10 @@ void CPageScrollingPropPage::OnInitDialog()
 
 void CPageScrollingPropPage::UpdateControls()
 {
-    m_controls.SetPosition(kSpeedSlider, m_nEditScrollSpeed);
+    m_controls.SetPosition(kSpeedSlider, m_values.m_nEditScrollSpeed);
     m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
     for (int id : kAutoControls)
-        m_controls.Enable(id, m_bEnableAutoScroll != 0);
+        m_controls.Enable(id, m_values.m_bEnableAutoScroll != 0);
 }
 
 void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
@@ -67,11 +52,11 @@ void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
     } else if (id == kSpeedEdit && code == Notify::Changed) {
         // The slider keeps the typed number within its range; the edit keeps what was typed.
         m_controls.SetPosition(kSpeedSlider, ReadSignedNumber(m_controls.Text(kSpeedEdit)));
-        m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
+        m_values.m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
         SetModified();
     } else if (id == kSpeedSlider && code == Notify::Scroll) {
         m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
-        m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
+        m_values.m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
         SetModified();
         UpdateData(true);
     } else if (id == kBottomCombo && code == Notify::SelChange) {
@@ -81,16 +66,6 @@ void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
         SetModified();
         UpdateData(true);
     }
-}
-
-void CPageScrollingPropPage::SettingsToPage(const CSettingsRecord& s)
-{
-    Bindings().ToPage(*this, s);
-}
-
-void CPageScrollingPropPage::PageToSettings(CSettingsRecord& s) const
-{
-    Bindings().ToSettings(*this, s);
 }
 
 void CPageScrollingPropPage::RefreshFromSettings()

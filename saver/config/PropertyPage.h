@@ -1,11 +1,11 @@
 #pragma once
 
 #include "saver/config/Dialog.h"
+#include "saver/settings/SettingsRecord.h"
 
 namespace qor {
 
 class CMainDialog;
-struct CSettingsRecord;
 
 // One tab of the configuration sheet. Its window (the filled controls) exists from the first time
 // its tab is shown; before that only its fields take values.
@@ -26,9 +26,12 @@ public:
     void SetModified(bool modified = true);
     bool IsModified() const { return m_bModified; }
 
-    // The copies between the settings record and the working fields.
-    virtual void SettingsToPage(const CSettingsRecord&) { }
-    virtual void PageToSettings(CSettingsRecord&) const { }
+    // The copies between the settings record and the page's working copy: the settings that
+    // Settings.def places on this page.
+    virtual void SettingsToPage(const CSettingsRecord& settings);
+    virtual void PageToSettings(CSettingsRecord& settings) const;
+    // The working copy, which the controls show and edit.
+    const CSettingsRecord& Values() const { return m_values; }
     // After the settings were read again: re-shows the fields when the window exists.
     virtual void RefreshFromSettings() { }
 
@@ -38,10 +41,17 @@ public:
 
 protected:
     CSettingsRecord& Settings() { return m_context.m_settings; }
+    // Exchanges this page's settings with their controls, in the table's order.
+    void ExchangeSettings(CDataExchange& dx);
+
+    CSettingsRecord m_values;
     CMainDialog* m_pSheet = nullptr;
     bool m_bOpened = false;
 
 private:
+    bool OnThisPage(const SettingInfo& info) const { return info.control.page == m_templateId; }
+
+    const int m_templateId;
     bool m_bCreated = false;
     bool m_bModified = false;
 };

@@ -5,7 +5,6 @@
 #include "saver/config/SelectRemoteURL.h"
 #include "saver/config/SetChangePassword.h"
 #include "saver/settings/RegistryStore.h"
-#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 
@@ -19,31 +18,11 @@ constexpr int kDaysEdit = 1150, kDaysSpin = 1151, kDaysLabel = 1148, kHoursEdit 
 constexpr int kFrequencyGroup = 1153, kNoCrc = 1191, kDirSync = 1192, kSyncSettings = 1193;
 constexpr int kNextLabel = 1185, kNextText = 1182, kLastLabel = 1184, kLastText = 1183;
 constexpr int kUpdateNow = 1188, kGenerate = 1163, kRunAsAdmin = 1195, kElevate = 1196, kRequiresElevation = 1197;
-constexpr size_t kUrlMax = 1024;
 constexpr const char* kCommonText = "Make all settings common for all users on this computer";
 
 constexpr int kRemoteControls[] = { kUrlLabel, kUrlEdit, kSelect, kFrequencyGroup, kDaysEdit, kDaysSpin, kDaysLabel,
     kHoursEdit, kHoursSpin, kHoursLabel, kNextLabel, kNextText, kLastLabel, kLastText, kUpdateNow, kNoCrc, kDirSync };
 
-
-const CSettingBindings<CRemoteUpdatePropPage>& Bindings()
-{
-    static const CSettingBindings<CRemoteUpdatePropPage> bindings = {
-        { &CRemoteUpdatePropPage::m_bMakeSettingsCommon, &CSettingsRecord::m_bMakeSettingsCommon },
-        { &CRemoteUpdatePropPage::m_bOnlyAdminCanConfigure, &CSettingsRecord::m_bOnlyAdminCanConfigure },
-        { &CRemoteUpdatePropPage::m_bRequirePassword, &CSettingsRecord::m_bRequirePassword },
-        { &CRemoteUpdatePropPage::m_bEnableRemoteUpdate, &CSettingsRecord::m_bEnableRemoteUpdate },
-        { &CRemoteUpdatePropPage::m_strRemoteUpdateURL, &CSettingsRecord::m_strRemoteUpdateURL },
-        { &CRemoteUpdatePropPage::m_nEditRemoteUpdateDays, &CSettingsRecord::m_nEditRemoteUpdateDays },
-        { &CRemoteUpdatePropPage::m_nEditRemoteUpdateHours, &CSettingsRecord::m_nEditRemoteUpdateHours },
-        { &CRemoteUpdatePropPage::m_bNoCRCCheck, &CSettingsRecord::m_bNoCRCCheck },
-        { &CRemoteUpdatePropPage::m_bEnableDirSync, &CSettingsRecord::m_bEnableDirSync },
-        { &CRemoteUpdatePropPage::m_strDirSyncLocalDir, &CSettingsRecord::m_strDirSyncLocalDir },
-        { &CRemoteUpdatePropPage::m_strDirSyncRemoteDir, &CSettingsRecord::m_strDirSyncRemoteDir },
-        { &CRemoteUpdatePropPage::m_bDirSyncNoDelete, &CSettingsRecord::m_bDirSyncNoDelete },
-    };
-    return bindings;
-}
 
 } // namespace
 
@@ -60,15 +39,7 @@ CRemoteUpdatePropPage::~CRemoteUpdatePropPage()
 
 void CRemoteUpdatePropPage::DoDataExchange(CDataExchange& dx)
 {
-    dx.Check(kCommon, m_bMakeSettingsCommon);
-    dx.Check(kOnlyAdmin, m_bOnlyAdminCanConfigure);
-    dx.Check(kRequirePassword, m_bRequirePassword);
-    dx.Check(kEnableRemote, m_bEnableRemoteUpdate);
-    dx.Text(kUrlEdit, m_strRemoteUpdateURL, kUrlMax);
-    dx.Integer(kDaysEdit, m_nEditRemoteUpdateDays, CDataExchange::Range { 0, 9999 });
-    dx.Integer(kHoursEdit, m_nEditRemoteUpdateHours, CDataExchange::Range { 0, 23 });
-    dx.Check(kNoCrc, m_bNoCRCCheck);
-    dx.Check(kDirSync, m_bEnableDirSync);
+    ExchangeSettings(dx);
 }
 
 void CRemoteUpdatePropPage::OnInitDialog()
@@ -86,13 +57,13 @@ void CRemoteUpdatePropPage::OnInitDialog()
 
 void CRemoteUpdatePropPage::UpdateControls()
 {
-    m_controls.Enable(kSetPassword, m_bRequirePassword != 0);
+    m_controls.Enable(kSetPassword, m_values.m_bRequirePassword != 0);
     m_controls.SetText(kSetPassword, Settings().m_strSetPassword.empty() ? "Set &Password" : "Change &Password");
 
-    bool remote = m_bEnableRemoteUpdate != 0;
+    bool remote = m_values.m_bEnableRemoteUpdate != 0;
     for (int id : kRemoteControls)
         m_controls.Enable(id, remote);
-    m_controls.Enable(kSyncSettings, remote && m_bEnableDirSync != 0);
+    m_controls.Enable(kSyncSettings, remote && m_values.m_bEnableDirSync != 0);
 
     bool canWrite = m_context.m_facts.m_bCanUserWriteGlobal;
     m_controls.SetText(kCommon, canWrite ? kCommonText : std::string(kCommonText) + "*");
@@ -108,7 +79,7 @@ void CRemoteUpdatePropPage::UpdateNextUpdateText()
 {
     bool common = Settings().m_bMakeSettingsCommon != 0;
     const CRegistryStore& store = m_context.m_store;
-    int64_t interval = int64_t(m_nEditRemoteUpdateDays) * 24 + m_nEditRemoteUpdateHours;
+    int64_t interval = int64_t(m_values.m_nEditRemoteUpdateDays) * 24 + m_values.m_nEditRemoteUpdateHours;
     int64_t next = store.ReadLastSuccessfulUpdate(common) + interval * 3600;
     m_controls.SetText(kNextText, store.IsUpdateDue(common, int32_t(interval)) ? "Update overdue"
                                                                              : m_context.m_services.FormatUpdateTime(next));
@@ -116,7 +87,7 @@ void CRemoteUpdatePropPage::UpdateNextUpdateText()
 
 bool CRemoteUpdatePropPage::OnKillActive()
 {
-    if (m_bRequirePassword && Settings().m_strSetPassword.empty()) {
+    if (m_values.m_bRequirePassword && Settings().m_strSetPassword.empty()) {
         m_context.m_dialogs.MessageBox("A password must be set to use this option.", "Error", platform::MessageIcon::Error);
         return false;
     }
@@ -161,8 +132,8 @@ void CRemoteUpdatePropPage::OnFrequencyChanged()
     if (!UpdateData(true))
         return;
     // An interval of nothing would fetch on every check: the shortest interval is one hour.
-    if (bothZero && m_nEditRemoteUpdateDays == 0 && m_nEditRemoteUpdateHours == 0) {
-        m_nEditRemoteUpdateHours = 1;
+    if (bothZero && m_values.m_nEditRemoteUpdateDays == 0 && m_values.m_nEditRemoteUpdateHours == 0) {
+        m_values.m_nEditRemoteUpdateHours = 1;
         m_controls.SetText(kHoursEdit, "1");
         UpdateData(true);
     }
@@ -171,7 +142,7 @@ void CRemoteUpdatePropPage::OnFrequencyChanged()
 
 void CRemoteUpdatePropPage::SelectURL()
 {
-    CSelectRemoteURL dialog(m_context, "Remote Qorvane list", "Please enter the URL of the remote Qorvane list:", m_strRemoteUpdateURL);
+    CSelectRemoteURL dialog(m_context, "Remote Qorvane list", "Please enter the URL of the remote Qorvane list:", m_values.m_strRemoteUpdateURL);
     if (dialog.DoModal() == platform::IDOK)
         m_controls.SetText(kUrlEdit, dialog.m_strURL);
     SetModified();
@@ -243,27 +214,17 @@ void CRemoteUpdatePropPage::OnUpdateFinished()
 void CRemoteUpdatePropPage::SyncSettings()
 {
     CDirSyncDialog dialog(m_context);
-    dialog.m_strLocalDir = m_strDirSyncLocalDir;
-    dialog.m_strRemoteDir = m_strDirSyncRemoteDir;
-    dialog.m_bNoDelete = m_bDirSyncNoDelete;
+    dialog.m_strLocalDir = m_values.m_strDirSyncLocalDir;
+    dialog.m_strRemoteDir = m_values.m_strDirSyncRemoteDir;
+    dialog.m_bNoDelete = m_values.m_bDirSyncNoDelete;
     if (dialog.DoModal() != platform::IDOK)
         return;
-    m_strDirSyncLocalDir = dialog.m_strLocalDir;
-    m_strDirSyncRemoteDir = dialog.m_strRemoteDir;
-    m_bDirSyncNoDelete = dialog.m_bNoDelete;
+    m_values.m_strDirSyncLocalDir = dialog.m_strLocalDir;
+    m_values.m_strDirSyncRemoteDir = dialog.m_strRemoteDir;
+    m_values.m_bDirSyncNoDelete = dialog.m_bNoDelete;
     SetModified();
     UpdateData(true);
     UpdateControls();
-}
-
-void CRemoteUpdatePropPage::SettingsToPage(const CSettingsRecord& s)
-{
-    Bindings().ToPage(*this, s);
-}
-
-void CRemoteUpdatePropPage::PageToSettings(CSettingsRecord& s) const
-{
-    Bindings().ToSettings(*this, s);
 }
 
 void CRemoteUpdatePropPage::RefreshFromSettings()

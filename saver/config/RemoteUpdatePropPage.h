@@ -19,25 +19,11 @@ public:
     void DoDataExchange(CDataExchange& dx) override;
     void OnCommand(int id, platform::Notify code) override;
     bool OnKillActive() override;
-    void SettingsToPage(const CSettingsRecord& settings) override;
-    void PageToSettings(CSettingsRecord& settings) const override;
     void RefreshFromSettings() override;
 
     // The page's download has been handled: "Update Now" can be pressed again.
     void OnUpdateFinished();
 
-    int32_t m_bMakeSettingsCommon = 0;
-    int32_t m_bOnlyAdminCanConfigure = 0;
-    int32_t m_bRequirePassword = 0;
-    int32_t m_bEnableRemoteUpdate = 0;
-    std::string m_strRemoteUpdateURL;
-    int32_t m_nEditRemoteUpdateDays = 0;
-    int32_t m_nEditRemoteUpdateHours = 0;
-    int32_t m_bNoCRCCheck = 0;
-    int32_t m_bEnableDirSync = 0;
-    std::string m_strDirSyncLocalDir;
-    std::string m_strDirSyncRemoteDir;
-    int32_t m_bDirSyncNoDelete = 0;
     bool m_bUpdating = false; // a download of Update Now runs
 
 private:

@@ -1,7 +1,6 @@
 #include "saver/config/TickerPropPage.h"
 
 #include "saver/config/SelectRemoteURL.h"
-#include "saver/config/SettingBindings.h"
 #include "saver/settings/SettingsRecord.h"
 
 #include <algorithm>
@@ -17,34 +16,10 @@ constexpr int kShowDate = 1057, kDateLabel = 1067, kDateCombo = 1060, kLanguageL
 constexpr int kShowTime = 1058, kTimeLabel = 1068, kTimeCombo = 1061;
 constexpr int kShowName = 1063, kShowLocation = 1064, kShowElapsed = 1062, kShowGetRight = 1087;
 constexpr int kShowPersonal = 1071, kPersonalEdit = 1000, kShowRemote = 1147, kRemoteEdit = 1001, kSelectURL = 1148;
-constexpr size_t kRemoteMessageMax = 1024;
 
 constexpr int kCheckBoxes[] = { kShowTicker, kNoMovement, kShowDate, kShowTime, kShowName, kShowLocation, kShowElapsed,
     kShowGetRight, kShowPersonal, kShowRemote };
 
-
-const CSettingBindings<CTickerPropPage>& Bindings()
-{
-    static const CSettingBindings<CTickerPropPage> bindings = {
-        { &CTickerPropPage::m_bShowTicker, &CSettingsRecord::m_bShowTicker },
-        { &CTickerPropPage::m_bUseMovement, &CSettingsRecord::m_bUseMovement },
-        { &CTickerPropPage::m_nTickerSpeed, &CSettingsRecord::m_nTickerSpeed },
-        { &CTickerPropPage::m_nFontColor, &CSettingsRecord::m_nFontColor },
-        { &CTickerPropPage::m_bShowDate, &CSettingsRecord::m_bShowDate },
-        { &CTickerPropPage::m_nDateFormat, &CSettingsRecord::m_nDateFormat },
-        { &CTickerPropPage::m_bShowTime, &CSettingsRecord::m_bShowTime },
-        { &CTickerPropPage::m_nTimeFormat, &CSettingsRecord::m_nTimeFormat },
-        { &CTickerPropPage::m_bShowFileName, &CSettingsRecord::m_bShowFileName },
-        { &CTickerPropPage::m_bShowLocation, &CSettingsRecord::m_bShowLocation },
-        { &CTickerPropPage::m_bShowElapsedTime, &CSettingsRecord::m_bShowElapsedTime },
-        { &CTickerPropPage::m_bShowGetRight, &CSettingsRecord::m_bShowGetRight },
-        { &CTickerPropPage::m_bShowPersonalMessage, &CSettingsRecord::m_bShowPersonalMessage },
-        { &CTickerPropPage::m_strPersonalMessage, &CSettingsRecord::m_strPersonalMessage },
-        { &CTickerPropPage::m_bShowRemoteMessage, &CSettingsRecord::m_bShowRemoteMessage },
-        { &CTickerPropPage::m_strRemoteMessage, &CSettingsRecord::m_strRemoteMessage },
-    };
-    return bindings;
-}
 
 } // namespace
 
@@ -55,22 +30,8 @@ CTickerPropPage::CTickerPropPage(CConfigContext& context)
 
 void CTickerPropPage::DoDataExchange(CDataExchange& dx)
 {
-    dx.Check(kShowTicker, m_bShowTicker);
-    dx.Check(kNoMovement, m_bUseMovement);
-    dx.Integer(kSpeedEdit, m_nTickerSpeed, CDataExchange::Range { 1, 10 });
-    dx.Check(kShowDate, m_bShowDate);
-    dx.ComboIndex(kDateCombo, m_nDateFormat);
+    ExchangeSettings(dx);
     dx.ComboIndex(kLanguageCombo, m_nLanguage);
-    dx.Check(kShowTime, m_bShowTime);
-    dx.ComboIndex(kTimeCombo, m_nTimeFormat);
-    dx.Check(kShowName, m_bShowFileName);
-    dx.Check(kShowLocation, m_bShowLocation);
-    dx.Check(kShowElapsed, m_bShowElapsedTime);
-    dx.Check(kShowGetRight, m_bShowGetRight);
-    dx.Check(kShowPersonal, m_bShowPersonalMessage);
-    dx.Text(kPersonalEdit, m_strPersonalMessage);
-    dx.Check(kShowRemote, m_bShowRemoteMessage);
-    dx.Text(kRemoteEdit, m_strRemoteMessage, kRemoteMessageMax);
 }
 
 void CTickerPropPage::OnInitDialog()
@@ -113,7 +74,7 @@ void CTickerPropPage::PaintSwatches()
 
 void CTickerPropPage::UpdateControls()
 {
-    bool shown = m_bShowTicker != 0;
+    bool shown = m_values.m_bShowTicker != 0;
     for (int id : m_controls.Ids()) {
         if (id != kShowTicker)
             m_controls.Enable(id, shown);
@@ -121,14 +82,14 @@ void CTickerPropPage::UpdateControls()
     if (!shown)
         return;
     for (int id : { kDateLabel, kDateCombo, kLanguageLabel, kLanguageCombo })
-        m_controls.Enable(id, m_bShowDate == 1);
+        m_controls.Enable(id, m_values.m_bShowDate == 1);
     for (int id : { kTimeLabel, kTimeCombo })
-        m_controls.Enable(id, m_bShowTime == 1);
-    m_controls.Enable(kPersonalEdit, m_bShowPersonalMessage == 1);
-    m_controls.Enable(kRemoteEdit, m_bShowRemoteMessage == 1);
-    m_controls.Enable(kSelectURL, m_bShowRemoteMessage == 1);
+        m_controls.Enable(id, m_values.m_bShowTime == 1);
+    m_controls.Enable(kPersonalEdit, m_values.m_bShowPersonalMessage == 1);
+    m_controls.Enable(kRemoteEdit, m_values.m_bShowRemoteMessage == 1);
+    m_controls.Enable(kSelectURL, m_values.m_bShowRemoteMessage == 1);
     for (int id : { kSpeedLabel, kSpeedEdit, kSpeedSpin })
-        m_controls.Enable(id, m_bUseMovement == 0);
+        m_controls.Enable(id, m_values.m_bUseMovement == 0);
 }
 
 void CTickerPropPage::OnCommand(int id, platform::Notify code)
@@ -185,7 +146,7 @@ void CTickerPropPage::ChooseColour(int32_t CSettingsRecord::* colour)
     if (m_context.m_dialogs.ChooseColor(chosen)) {
         Settings().*colour = int32_t(chosen);
         if (colour == &CSettingsRecord::m_nFontColor)
-            m_nFontColor = int32_t(chosen);
+            m_values.m_nFontColor = int32_t(chosen);
     }
     PaintSwatches();
     SetModified();
@@ -194,21 +155,11 @@ void CTickerPropPage::ChooseColour(int32_t CSettingsRecord::* colour)
 
 void CTickerPropPage::SelectURL()
 {
-    CSelectRemoteURL dialog(m_context, "Remote text message", "Please enter the URL of the remote text message:", m_strRemoteMessage);
+    CSelectRemoteURL dialog(m_context, "Remote text message", "Please enter the URL of the remote text message:", m_values.m_strRemoteMessage);
     if (dialog.DoModal() == platform::IDOK)
         m_controls.SetText(kRemoteEdit, dialog.m_strURL);
     SetModified();
     UpdateData(true);
-}
-
-void CTickerPropPage::SettingsToPage(const CSettingsRecord& s)
-{
-    Bindings().ToPage(*this, s);
-}
-
-void CTickerPropPage::PageToSettings(CSettingsRecord& s) const
-{
-    Bindings().ToSettings(*this, s);
 }
 
 void CTickerPropPage::RefreshFromSettings()

@@ -4,7 +4,7 @@
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
-#include <array>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <vector>
@@ -16,23 +16,20 @@ namespace {
 constexpr std::string_view kClipList = "ClipList";
 
 // The settings a file carries, in file order.
-constexpr std::array<std::string_view, 65> kWrittenNames = {
-    "MakeSettingsCommon", "ClipList", "BackColor", "Change", "ChangeTime", "CharSet", "CheckRefresh",
-    "CurrentIndex", "DateFormat", "DateLanguage", "DefaultSize", "DispCustErrorMsg", "EditHours", "EditMinutes",
-    "EditRemoteUpdateDays", "EditRemoteUpdateHours", "EditSeconds", "UseOneMonitor", "EnableIPP",
-    "ErrorPageLocation", "FaceName", "FloatSpeed", "FontColor", "Height", "IgnoreMouse", "ImageLastDir",
-    "ImageShrink", "ImageStretch", "Italic", "LastRemoteMessage", "LastSaveListDir", "Movement",
-    "PersonalMessage", "PitchAndFamily", "PwdProvider", "RandomSpeed", "RemoteMessage", "Resume", "ShowDate",
-    "ShowElapsedTime", "ShowFileName", "ShowGetRight", "ShowLocation", "ShowPersonalMessage",
-    "ShowRemoteMessage", "ShowTicker", "TickerSpeed", "ShowTime", "TimeFormat", "Underline", "UseMovement",
-    "Weight", "OnlyAdminCanConfigure", "RequirePassword", "NoLockedDialog", "SetPassword", "ScrollStep",
-    "EnableAutoScroll", "EditScrollSpeed", "AtBottom", "NoCRCCheck", "EnableDirSync", "DirSyncNoDelete",
-    "DirSyncLocalDir", "DirSyncRemoteDir",
-};
-
-// Besides the written names the reader takes RemoteUpdateURL (applied) and ListPath (ignored).
-constexpr std::string_view kRemoteUpdateURL = "RemoteUpdateURL";
-constexpr std::string_view kListPath = "ListPath";
+const std::vector<const SettingInfo*>& WrittenSettings()
+{
+    static const std::vector<const SettingInfo*> written = [] {
+        std::vector<const SettingInfo*> settings;
+        for (const SettingInfo& info : AllSettings()) {
+            if (info.filePosition > 0)
+                settings.push_back(&info);
+        }
+        std::sort(settings.begin(), settings.end(),
+            [](const SettingInfo* a, const SettingInfo* b) { return a->filePosition < b->filePosition; });
+        return settings;
+    }();
+    return written;
+}
 
 // What a file says about one setting. The two "not given" values are the file format's own: a
 // file that carries exactly them leaves the setting alone.
@@ -40,7 +37,7 @@ constexpr uint32_t kNumberNotGiven = 99999;
 constexpr std::string_view kTextNotGiven = "Not Set";
 
 struct ImportField {
-    const SettingInfo* info = nullptr; // null for ListPath
+    const SettingInfo* info = nullptr;
     uint32_t number = kNumberNotGiven;
     std::string text { kTextNotGiven };
 };
@@ -49,20 +46,18 @@ class ImportRecord {
 public:
     ImportRecord()
     {
-        for (std::string_view name : kWrittenNames)
-            m_fields.push_back({ FindSetting(name) });
-        m_fields.push_back({ FindSetting(kRemoteUpdateURL) });
-        m_fields.push_back({ nullptr });
-        m_names.assign(kWrittenNames.begin(), kWrittenNames.end());
-        m_names.push_back(kRemoteUpdateURL);
-        m_names.push_back(kListPath);
+        for (const SettingInfo& info : AllSettings()) {
+            if (info.readFromFile)
+                m_fields.push_back({ &info });
+        }
     }
 
+    // Names are matched exactly: a file's names are the program's own.
     ImportField* Find(std::string_view name)
     {
-        for (size_t i = 0; i < m_names.size(); ++i) {
-            if (m_names[i] == name)
-                return &m_fields[i];
+        for (ImportField& field : m_fields) {
+            if (field.info->name == name)
+                return &field;
         }
         return nullptr;
     }
@@ -70,8 +65,6 @@ public:
     void ApplyTo(CSettingsRecord& record) const
     {
         for (const ImportField& field : m_fields) {
-            if (!field.info)
-                continue;
             switch (field.info->kind) {
             case SettingInfo::Kind::Dword:
                 if (field.number != kNumberNotGiven)
@@ -95,7 +88,6 @@ public:
     }
 
 private:
-    std::vector<std::string_view> m_names;
     std::vector<ImportField> m_fields;
 };
 
@@ -170,8 +162,8 @@ std::string CRemoteRegistry::BuildConfigText() const
 {
     std::string body;
     body.reserve(m_record.m_strClipList.size() + 4096);
-    for (std::string_view name : kWrittenNames) {
-        const SettingInfo* info = FindSetting(name);
+    for (const SettingInfo* info : WrittenSettings()) {
+        std::string_view name = info->name;
         AppendField(body, name);
         switch (info->kind) {
         case SettingInfo::Kind::Dword:
@@ -198,8 +190,8 @@ std::string CRemoteRegistry::BuildConfigText() const
 
 std::string_view CRemoteRegistry::UnwritableSetting() const
 {
-    for (std::string_view name : kWrittenNames) {
-        const SettingInfo* info = FindSetting(name);
+    for (const SettingInfo* info : WrittenSettings()) {
+        std::string_view name = info->name;
         if (info->kind == SettingInfo::Kind::Text && name != kClipList
             && (m_record.*info->text).find('|') != std::string::npos)
             return name;
@@ -241,7 +233,7 @@ int CRemoteRegistry::ApplyConfigText(bool skipChecksum, std::string_view text)
             NextField(body);
             continue;
         }
-        if (!field->info || field->info->kind == SettingInfo::Kind::Text) {
+        if (field->info->kind == SettingInfo::Kind::Text) {
             if (name != kClipList) {
                 field->text = NextField(body);
                 continue;

@@ -13,77 +13,51 @@ namespace {
 using R = CSettingsRecord;
 using Kind = SettingInfo::Kind;
 
-// The order is the order in which `qorctl list` shows the values.
+// The vocabulary of Settings.def.
+constexpr bool Saved = true, Kept = false;
+
+struct FilePlace {
+    int position;
+    bool read;
+};
+constexpr FilePlace InFile(int position) { return { position, true }; }
+constexpr FilePlace ReadFromFile { 0, true };
+constexpr FilePlace NotInFile { 0, false };
+
+const SettingAccepts AnyValue;
+SettingAccepts Signed(int32_t low, int32_t high) { return SettingAccepts::Signed(low, high); }
+SettingAccepts Unsigned(int32_t low, int32_t high) { return SettingAccepts::Unsigned(low, high); }
+SettingAccepts MaxChars(size_t count) { return SettingAccepts::Text(count); }
+
+using Control = SettingControl::Kind;
+const SettingControl NoPage;
+SettingControl OnPage(int page) { return { page }; }
+SettingControl Check(int page, int id) { return { page, Control::Check, id }; }
+SettingControl Edit(int page, int id) { return { page, Control::Edit, id }; }
+SettingControl Combo(int page, int id) { return { page, Control::Combo, id }; }
+SettingControl Radio(int page, int firstId, int count) { return { page, Control::Radio, firstId, count }; }
+SettingControl Validated(int page, int id) { return { page, Control::Validated, id }; }
+
+SettingInfo Row(std::string_view name, int32_t R::* member, bool saved, FilePlace file, SettingAccepts accepts, SettingControl control)
+{
+    return { name, Kind::Dword, member, nullptr, nullptr, saved, file.position, file.read, accepts, control };
+}
+
+SettingInfo Row(std::string_view name, uint8_t R::* member, bool saved, FilePlace file, SettingAccepts accepts, SettingControl control)
+{
+    return { name, Kind::Byte, nullptr, member, nullptr, saved, file.position, file.read, accepts, control };
+}
+
+SettingInfo Row(std::string_view name, std::string R::* member, bool saved, FilePlace file, SettingAccepts accepts, SettingControl control)
+{
+    return { name, Kind::Text, nullptr, nullptr, member, saved, file.position, file.read, accepts, control };
+}
+
 const std::array kSettings = std::to_array<SettingInfo>({
-    { "MakeSettingsCommon", Kind::Dword, &R::m_bMakeSettingsCommon, nullptr, nullptr },
-    { "OnlyAdminCanConfigure", Kind::Dword, &R::m_bOnlyAdminCanConfigure, nullptr, nullptr },
-    { "RequirePassword", Kind::Dword, &R::m_bRequirePassword, nullptr, nullptr },
-    { "NoLockedDialog", Kind::Dword, &R::m_bNoLockedDialog, nullptr, nullptr },
-    { "SetPassword", Kind::Text, nullptr, nullptr, &R::m_strSetPassword },
-    { "ClipList", Kind::Text, nullptr, nullptr, &R::m_strClipList },
-    { "CurrentIndex", Kind::Text, nullptr, nullptr, &R::m_strCurrentIndex },
-    { "Change", Kind::Dword, &R::m_nChange, nullptr, nullptr },
-    { "ChangeTime", Kind::Dword, &R::m_nChangeTime, nullptr, nullptr },
-    { "CheckRefresh", Kind::Dword, &R::m_bCheckRefresh, nullptr, nullptr },
-    { "EditHours", Kind::Dword, &R::m_nEditHours, nullptr, nullptr },
-    { "EditMinutes", Kind::Dword, &R::m_nEditMinutes, nullptr, nullptr },
-    { "EditSeconds", Kind::Dword, &R::m_nEditSeconds, nullptr, nullptr },
-    { "LastSaveListDir", Kind::Text, nullptr, nullptr, &R::m_strLastSaveListDir },
-    { "ImageLastDir", Kind::Text, nullptr, nullptr, &R::m_strImageLastDir },
-    { "DefaultSize", Kind::Dword, &R::m_nDefaultSize, nullptr, nullptr },
-    { "Movement", Kind::Dword, &R::m_nMovement, nullptr, nullptr },
-    { "FloatSpeed", Kind::Dword, &R::m_nFloatSpeed, nullptr, nullptr },
-    { "RandomSpeed", Kind::Dword, &R::m_nRandomSpeed, nullptr, nullptr },
-    { "ImageShrink", Kind::Dword, &R::m_bImageShrink, nullptr, nullptr },
-    { "ImageStretch", Kind::Dword, &R::m_bImageStretch, nullptr, nullptr },
-    { "UseOneMonitor", Kind::Dword, &R::m_bUseOneMonitor, nullptr, nullptr },
-    { "IgnoreMouse", Kind::Dword, &R::m_bIgnoreMouse, nullptr, nullptr },
-    { "EnableIPP", Kind::Dword, &R::m_bEnableIPP, nullptr, nullptr },
-    { "DispCustErrorMsg", Kind::Dword, &R::m_bDispCustErrorMsg, nullptr, nullptr },
-    { "ErrorPageLocation", Kind::Text, nullptr, nullptr, &R::m_strErrorPageLocation },
-    { "Resume", Kind::Dword, &R::m_bResume, nullptr, nullptr },
-    { "ScrollStep", Kind::Dword, &R::m_nScrollStep, nullptr, nullptr },
-    { "EnableAutoScroll", Kind::Dword, &R::m_bEnableAutoScroll, nullptr, nullptr },
-    { "EditScrollSpeed", Kind::Dword, &R::m_nEditScrollSpeed, nullptr, nullptr },
-    { "AtBottom", Kind::Dword, &R::m_nAtBottom, nullptr, nullptr },
-    { "ShowTicker", Kind::Dword, &R::m_bShowTicker, nullptr, nullptr },
-    { "UseMovement", Kind::Dword, &R::m_bUseMovement, nullptr, nullptr },
-    { "TickerSpeed", Kind::Dword, &R::m_nTickerSpeed, nullptr, nullptr },
-    { "ShowDate", Kind::Dword, &R::m_bShowDate, nullptr, nullptr },
-    { "DateFormat", Kind::Dword, &R::m_nDateFormat, nullptr, nullptr },
-    { "DateLanguage", Kind::Dword, &R::m_nDateLanguage, nullptr, nullptr },
-    { "ShowTime", Kind::Dword, &R::m_bShowTime, nullptr, nullptr },
-    { "TimeFormat", Kind::Dword, &R::m_nTimeFormat, nullptr, nullptr },
-    { "ShowFileName", Kind::Dword, &R::m_bShowFileName, nullptr, nullptr },
-    { "ShowLocation", Kind::Dword, &R::m_bShowLocation, nullptr, nullptr },
-    { "ShowElapsedTime", Kind::Dword, &R::m_bShowElapsedTime, nullptr, nullptr },
-    { "ShowGetRight", Kind::Dword, &R::m_bShowGetRight, nullptr, nullptr },
-    { "ShowPersonalMessage", Kind::Dword, &R::m_bShowPersonalMessage, nullptr, nullptr },
-    { "PersonalMessage", Kind::Text, nullptr, nullptr, &R::m_strPersonalMessage },
-    { "ShowRemoteMessage", Kind::Dword, &R::m_bShowRemoteMessage, nullptr, nullptr },
-    { "RemoteMessage", Kind::Text, nullptr, nullptr, &R::m_strRemoteMessage },
-    { "LastRemoteMessage", Kind::Text, nullptr, nullptr, &R::m_strLastRemoteMessage },
-    { "FontColor", Kind::Dword, &R::m_nFontColor, nullptr, nullptr },
-    { "BackColor", Kind::Dword, &R::m_nBackColor, nullptr, nullptr },
-    { "Height", Kind::Dword, &R::m_nHeight, nullptr, nullptr },
-    { "Weight", Kind::Dword, &R::m_nWeight, nullptr, nullptr },
-    { "Italic", Kind::Byte, nullptr, &R::m_nItalic, nullptr },
-    { "Underline", Kind::Byte, nullptr, &R::m_nUnderline, nullptr },
-    { "PitchAndFamily", Kind::Byte, nullptr, &R::m_nPitchAndFamily, nullptr },
-    { "CharSet", Kind::Byte, nullptr, &R::m_nCharSet, nullptr },
-    { "FaceName", Kind::Text, nullptr, nullptr, &R::m_strFaceName },
-    { "PwdProvider", Kind::Dword, &R::m_nPwdProvider, nullptr, nullptr },
-    { "EnableRemoteUpdate", Kind::Dword, &R::m_bEnableRemoteUpdate, nullptr, nullptr },
-    { "RemoteUpdateURL", Kind::Text, nullptr, nullptr, &R::m_strRemoteUpdateURL },
-    { "EditRemoteUpdateDays", Kind::Dword, &R::m_nEditRemoteUpdateDays, nullptr, nullptr },
-    { "EditRemoteUpdateHours", Kind::Dword, &R::m_nEditRemoteUpdateHours, nullptr, nullptr },
-    { "NoCRCCheck", Kind::Dword, &R::m_bNoCRCCheck, nullptr, nullptr },
-    { "EnableDirSync", Kind::Dword, &R::m_bEnableDirSync, nullptr, nullptr },
-    { "DirSyncLocalDir", Kind::Text, nullptr, nullptr, &R::m_strDirSyncLocalDir },
-    { "DirSyncRemoteDir", Kind::Text, nullptr, nullptr, &R::m_strDirSyncRemoteDir },
-    { "DirSyncNoDelete", Kind::Dword, &R::m_bDirSyncNoDelete, nullptr, nullptr },
-    { "LastUpdateResult", Kind::Text, nullptr, nullptr, &R::m_strLastUpdateResult, false },
-    { "RSCount", Kind::Dword, &R::m_nRSCount, nullptr, nullptr, false },
+#define QOR_SETTING(type, name, member, defaultValue, save, file, accepts, control) \
+    Row(#name, &R::member, save, file, accepts, control),
+#include "saver/settings/Settings.def"
+#undef QOR_SETTING
 });
 
 constexpr std::string_view kMakeSettingsCommon = "MakeSettingsCommon";
@@ -130,9 +104,21 @@ std::string SettingInfo::FormatDefault() const
     return Format(Defaults());
 }
 
-CSettingsRecord::CSettingsRecord()
-    : m_strClipList(DefaultClipList())
+CSettingsRecord::CSettingsRecord() = default;
+
+void SettingInfo::Copy(const CSettingsRecord& from, CSettingsRecord& to) const
 {
+    switch (kind) {
+    case Kind::Dword:
+        to.*dword = from.*dword;
+        break;
+    case Kind::Byte:
+        to.*byte = from.*byte;
+        break;
+    case Kind::Text:
+        to.*text = from.*text;
+        break;
+    }
 }
 
 std::string CSettingsRecord::DefaultClipList()

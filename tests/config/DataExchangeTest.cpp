@@ -45,7 +45,7 @@ TEST(DataExchangeTest, NumbersAreReadAsTheStandardExchangeReadsThem)
         { "-2147483648", true, -2147483648LL },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CDataExchange::ParseNumber(c.text, c.allowNegative), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(SettingAccepts::ParseNumber(c.text, c.allowNegative), c.expected) << '"' << c.text << '"';
 }
 
 TEST(DataExchangeTest, MessagesNameTheFailureAndFillInTheLimits)

@@ -278,7 +278,7 @@ TEST_F(PagesTest, BothFrequencyFieldsZeroMakesOneHour)
     platform::DialogControls& page = Open(Kind::AdminOptions);
     page.UserType(1150, "0");
     EXPECT_EQ(page.Text(1152), "1");
-    EXPECT_EQ(sheet->AdminPage().m_nEditRemoteUpdateHours, 1);
+    EXPECT_EQ(sheet->AdminPage().Values().m_nEditRemoteUpdateHours, 1);
 }
 
 TEST_F(PagesTest, RequirePasswordWithoutPasswordKeepsThePageInFront)

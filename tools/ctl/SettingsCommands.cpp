@@ -93,14 +93,22 @@ int RunSet(CtlContext& context, CtlArguments arguments)
     bool common = info->name == "MakeSettingsCommon" || record.m_bMakeSettingsCommon != 0;
     std::string_view userSid = common ? std::string_view() : std::string_view(record.PassedTextSID);
 
+    // What the configuration sheet would refuse is refused with its message, and nothing stored.
+    int32_t number = 0;
+    if (std::string refusal = info->accepts.Check(value, &number); !refusal.empty())
+        return context.Fail(std::string(info->name) + ": " + refusal);
+
     bool written = false;
     if (info->kind == SettingInfo::Kind::Text) {
         written = context.store.WriteProfileStringNew(common, info->name, value, userSid);
     } else {
-        std::optional<int32_t> number = ParseDword(value);
-        if (!number)
-            return context.Fail(std::string(info->name) + " takes a 32-bit whole number, not '" + value + "'");
-        written = context.store.WriteProfileIntNew(common, info->name, *number, userSid);
+        if (!info->accepts.Limited()) {
+            std::optional<int32_t> dword = ParseDword(value);
+            if (!dword)
+                return context.Fail(std::string(info->name) + " takes a 32-bit whole number, not '" + value + "'");
+            number = *dword;
+        }
+        written = context.store.WriteProfileIntNew(common, info->name, number, userSid);
     }
     if (!written)
         return context.Fail(std::string("cannot write ") + std::string(info->name) + ": the "
