@@ -241,11 +241,24 @@ bool ParseControl(const std::vector<Token>& tokens, ControlTemplate& control)
         && IntegerOf(args[geometry + 2], control.width) && IntegerOf(args[geometry + 3], control.height);
 }
 
+// "#define NAME NUMBER" names an id, as the header of control ids does; other preprocessor lines
+// (the include of that header is replaced by its text when the script is built in) are skipped.
+void ReadDefine(std::string_view line, std::map<std::string, long, std::less<>>& symbols)
+{
+    line.remove_prefix(line.find('#') + 1);
+    std::vector<Token> tokens;
+    if (!Tokenize(line, tokens) || tokens.size() != 3 || tokens[0].text != "define" || tokens[1].kind != Token::Word
+        || tokens[2].kind != Token::Number)
+        return;
+    symbols[tokens[1].text] = tokens[2].number;
+}
+
 } // namespace
 
 std::map<int, DialogTemplate> ParseDialogScript(std::string_view script, std::string* error)
 {
     std::map<int, DialogTemplate> dialogs;
+    std::map<std::string, long, std::less<>> symbols;
     DialogTemplate* current = nullptr;
     bool inBody = false;
     size_t lineNumber = 0;
@@ -262,12 +275,21 @@ std::map<int, DialogTemplate> ParseDialogScript(std::string_view script, std::st
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
 
+        if (line.find_first_not_of(" \t") == line.find('#')) {
+            ReadDefine(line, symbols);
+            continue;
+        }
         std::vector<Token> tokens;
         if (!Tokenize(line, tokens)) {
             fail(line);
             continue;
         }
-        if (tokens.empty() || line.find_first_not_of(" \t") == line.find('#'))
+        for (Token& token : tokens) {
+            auto symbol = token.kind == Token::Word ? symbols.find(token.text) : symbols.end();
+            if (symbol != symbols.end())
+                token = { Token::Number, token.text, symbol->second };
+        }
+        if (tokens.empty())
             continue;
 
         if (!current) {

@@ -4,23 +4,22 @@ namespace qor {
 
 namespace {
 
-constexpr int kMail = 1050, kWebsite = 1051, kMailingList = 1052, kVisitButton = 1053;
 
 } // namespace
 
 CAboutBox::CAboutBox(CConfigContext& context)
     : CPropertyPage(context, kDialogId)
-    , m_mail(context, m_controls, kMail)
-    , m_website(context, m_controls, kWebsite)
-    , m_mailingList(context, m_controls, kMailingList)
+    , m_mail(context, m_controls, IDC_ABOUT_MAIL)
+    , m_website(context, m_controls, IDC_ABOUT_WEBSITE)
+    , m_mailingList(context, m_controls, IDC_ABOUT_MAILING_LIST)
 {
 }
 
 void CAboutBox::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    std::string mail = m_controls.Text(kMail);
-    std::string list = m_controls.Text(kMailingList);
+    std::string mail = m_controls.Text(IDC_ABOUT_MAIL);
+    std::string list = m_controls.Text(IDC_ABOUT_MAILING_LIST);
     m_mail.SetURL("mailto:" + mail + "?subject=Request%20for%20Qorvane%20Information");
     m_website.SetURL(m_context.m_facts.m_strWebsite);
     m_mailingList.SetURL("mailto:" + list + "?subject=Subscribe%20to%20Qorvane%20Mailing%20List");
@@ -39,13 +38,13 @@ void CAboutBox::OnCommand(int id, platform::Notify code)
     }
     if (code != platform::Notify::Clicked)
         return;
-    if (id == kMail)
+    if (id == IDC_ABOUT_MAIL)
         m_mail.OnClicked();
-    else if (id == kWebsite)
+    else if (id == IDC_ABOUT_WEBSITE)
         m_website.OnClicked();
-    else if (id == kMailingList)
+    else if (id == IDC_ABOUT_MAILING_LIST)
         m_mailingList.OnClicked();
-    else if (id == kVisitButton && m_context.m_services.OpenAddress(m_context.m_facts.m_strWebsite) <= 32)
+    else if (id == IDC_ABOUT_VISIT && m_context.m_services.OpenAddress(m_context.m_facts.m_strWebsite) <= 32)
         m_context.m_dialogs.MessageBox("Unable to lauch your Internet Browser.", "Qorvane", platform::MessageIcon::None);
 }
 

@@ -2,13 +2,14 @@
 
 #include "saver/config/HyperLink.h"
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // The program's name and version, the maker's addresses as links, and a button to the website.
 class CAboutBox final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 100;
+    static constexpr int kDialogId = IDD_ABOUT;
 
     explicit CAboutBox(CConfigContext& context);
 

@@ -8,7 +8,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kNameEdit = 1000, kLocationEdit = 1137, kBrowse = 1138;
 
 } // namespace
 
@@ -19,13 +18,13 @@ CAddClipDialog::CAddClipDialog(CConfigContext& context)
 
 void CAddClipDialog::DoDataExchange(CDataExchange& dx)
 {
-    dx.Text(kNameEdit, m_strName);
-    dx.Text(kLocationEdit, m_strLocation);
+    dx.Text(IDC_CLIP_NAME, m_strName);
+    dx.Text(IDC_CLIP_LOCATION, m_strLocation);
 }
 
 void CAddClipDialog::OnCommand(int id, platform::Notify code)
 {
-    if (id == kBrowse && code == platform::Notify::Clicked)
+    if (id == IDC_CLIP_BROWSE && code == platform::Notify::Clicked)
         Browse();
     else
         CDialog::OnCommand(id, code);
@@ -49,9 +48,9 @@ void CAddClipDialog::Browse()
     settings.m_strImageLastDir = FolderOfPath(*path);
     m_context.m_store.WriteProfileStringNew(settings.m_bMakeSettingsCommon != 0, "ImageLastDir", settings.m_strImageLastDir,
         settings.PassedTextSID);
-    if (m_controls.Text(kNameEdit).empty())
-        m_controls.SetText(kNameEdit, TitleFromPath(*path));
-    m_controls.SetText(kLocationEdit, *path);
+    if (m_controls.Text(IDC_CLIP_NAME).empty())
+        m_controls.SetText(IDC_CLIP_NAME, TitleFromPath(*path));
+    m_controls.SetText(IDC_CLIP_LOCATION, *path);
 }
 
 } // namespace qor

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "saver/config/Dialog.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // Enters or edits one display-list entry: a name (optional) and a location, with a file browser.
 class CAddClipDialog final : public CDialog {
 public:
-    static constexpr int kDialogId = 169;
+    static constexpr int kDialogId = IDD_ADD_CLIP;
 
     explicit CAddClipDialog(CConfigContext& context);
 
@@ -25,7 +26,7 @@ private:
 // Replace, so Escape and the close box replace too.
 class CAppendReplace final : public CDialog {
 public:
-    static constexpr int kDialogId = 172;
+    static constexpr int kDialogId = IDD_APPEND_REPLACE;
 
     explicit CAppendReplace(CConfigContext& context)
         : CDialog(context, kDialogId)

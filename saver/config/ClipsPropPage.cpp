@@ -11,10 +11,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kNever = 1035, kAfter = 1036, kEachRun = 1037, kCycleEdit = 1002, kCycleSpin = 1034, kCycleLabel = 1033;
-constexpr int kHours = 1000, kMinutes = 1001, kSeconds = 1003, kHoursSpin = 1142, kMinutesSpin = 1143, kSecondsSpin = 1144;
-constexpr int kNoRefresh = 1145, kCountLabel = 1141, kSave = 1139, kLoad = 1140;
-constexpr int kAdd = 1009, kRemove = 1010, kEdit = 1029, kMoveUp = 1130, kMoveDown = 1131;
 
 // Runs the entry dialog for the list's add and edit operations.
 class AddClipRunner final : public EntryDialog {
@@ -77,10 +73,10 @@ void CClipsPropPage::OnInitDialog()
 {
     UpdateData(false);
     FillList();
-    m_controls.SetRange(kCycleSpin, 1, 10000);
-    m_controls.SetRange(kHoursSpin, 0, 999);
-    m_controls.SetRange(kMinutesSpin, 0, 59);
-    m_controls.SetRange(kSecondsSpin, 0, 59);
+    m_controls.SetRange(IDC_CHANGE_TIME_SPIN, 1, 10000);
+    m_controls.SetRange(IDC_REFRESH_HOURS_SPIN, 0, 999);
+    m_controls.SetRange(IDC_REFRESH_MINUTES_SPIN, 0, 59);
+    m_controls.SetRange(IDC_REFRESH_SECONDS_SPIN, 0, 59);
     m_controls.SetFocus(kList);
     UpdateControls();
     m_bOpened = true;
@@ -100,14 +96,14 @@ void CClipsPropPage::ShowRows()
 void CClipsPropPage::UpdateControls()
 {
     bool noRefresh = Settings().m_bCheckRefresh != 0;
-    m_controls.SetCheck(kNoRefresh, noRefresh ? 1 : 0);
-    for (int id : { kHours, kMinutes, kSeconds })
+    m_controls.SetCheck(IDC_NO_REFRESH, noRefresh ? 1 : 0);
+    for (int id : { IDC_REFRESH_HOURS, IDC_REFRESH_MINUTES, IDC_REFRESH_SECONDS })
         m_controls.Enable(id, !noRefresh);
     bool selected = m_list.Selected() != CClipList::kNoRow;
-    for (int id : { kMoveUp, kMoveDown, kRemove })
+    for (int id : { IDC_CLIP_MOVE_UP, IDC_CLIP_MOVE_DOWN, IDC_CLIP_REMOVE })
         m_controls.Enable(id, selected);
-    m_controls.SetText(kCountLabel, std::to_string(m_list.CountChecked()) + " of " + std::to_string(m_list.RowCount()) + " selected");
-    for (int id : { kCycleEdit, kCycleSpin, kCycleLabel })
+    m_controls.SetText(IDC_CLIP_COUNT, std::to_string(m_list.CountChecked()) + " of " + std::to_string(m_list.RowCount()) + " selected");
+    for (int id : { IDC_CHANGE_TIME, IDC_CHANGE_TIME_SPIN, IDC_CHANGE_TIME_LABEL })
         m_controls.Enable(id, m_values.m_nChange == 1);
 }
 
@@ -129,31 +125,31 @@ void CClipsPropPage::OnCommand(int id, platform::Notify code)
 {
     using platform::Notify;
     bool clicked = code == Notify::Clicked;
-    if (clicked && id == kAdd) {
+    if (clicked && id == IDC_CLIP_ADD) {
         AddOrEdit(false);
-    } else if ((clicked && id == kEdit) || (id == kList && code == Notify::DoubleClick)) {
+    } else if ((clicked && id == IDC_CLIP_EDIT) || (id == kList && code == Notify::DoubleClick)) {
         AddOrEdit(true);
-    } else if (clicked && id == kRemove) {
+    } else if (clicked && id == IDC_CLIP_REMOVE) {
         AfterListChange(m_list.RemoveSelected());
-    } else if (clicked && id == kMoveUp) {
+    } else if (clicked && id == IDC_CLIP_MOVE_UP) {
         AfterListChange(m_list.MoveSelectedUp());
-    } else if (clicked && id == kMoveDown) {
+    } else if (clicked && id == IDC_CLIP_MOVE_DOWN) {
         AfterListChange(m_list.MoveSelectedDown());
-    } else if (clicked && (id == kNever || id == kAfter || id == kEachRun)) {
+    } else if (clicked && (id == IDC_CHANGE_NEVER || id == IDC_CHANGE_AFTER || id == IDC_CHANGE_EACH_RUN)) {
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if (code == Notify::Changed && (id == kCycleEdit || id == kHours || id == kMinutes || id == kSeconds)) {
+    } else if (code == Notify::Changed && (id == IDC_CHANGE_TIME || id == IDC_REFRESH_HOURS || id == IDC_REFRESH_MINUTES || id == IDC_REFRESH_SECONDS)) {
         SetModified();
         if (m_bOpened)
             UpdateData(true);
-    } else if (clicked && id == kNoRefresh) {
+    } else if (clicked && id == IDC_NO_REFRESH) {
         Settings().m_bCheckRefresh = Settings().m_bCheckRefresh ? 0 : 1;
         SetModified();
         UpdateControls();
-    } else if (clicked && id == kSave) {
+    } else if (clicked && id == IDC_LIST_SAVE) {
         Save();
-    } else if (clicked && id == kLoad) {
+    } else if (clicked && id == IDC_LIST_LOAD) {
         Load();
     } else if (id == kList && code == Notify::SelChange) {
         m_list.OnRowSelected(m_controls.Selection(kList));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 #include "saver/displaylist/ClipList.h"
 
 namespace qor {
@@ -8,8 +9,8 @@ namespace qor {
 // The display list with its entries, playlist files, and the cycle and refresh timings.
 class CClipsPropPage final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 131;
-    static constexpr int kList = 1133;
+    static constexpr int kDialogId = IDD_DISPLAY_LIST;
+    static constexpr int kList = IDC_CLIP_LIST;
 
     explicit CClipsPropPage(CConfigContext& context);
 

@@ -6,10 +6,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kSizeCombo = 1003, kFloat = 1017, kRandom = 1018, kCentered = 1019;
-constexpr int kSlider = 1026, kSpeedLabel = 1027, kSpeedEdit = 1038, kMovementGroup = 1189;
-constexpr int kShrink = 1158, kStretch = 1028, kCustomError = 1156, kErrorLabel = 1157, kErrorEdit = 1000;
-constexpr int kSelect = 1140, kIgnoreMouse = 1126, kIPP = 1155, kOneMonitor = 1191;
 
 
 } // namespace
@@ -37,11 +33,11 @@ void CDefaultOptions::DoDataExchange(CDataExchange& dx)
 
 void CDefaultOptions::OnInitDialog()
 {
-    m_controls.SetItems(kSizeCombo, { "Full screen", "3/4 Screen", "1/2 Screen", "1/4 Screen" });
+    m_controls.SetItems(IDC_DISPLAY_SIZE, { "Full screen", "3/4 Screen", "1/2 Screen", "1/4 Screen" });
     UpdateData(false);
     m_nMonitors = m_context.m_facts.m_nMonitorCount;
-    m_controls.SetRange(kSlider, 0, 100);
-    m_controls.SetTickFrequency(kSlider, 25);
+    m_controls.SetRange(IDC_MOVEMENT_SPEED_SLIDER, 0, 100);
+    m_controls.SetTickFrequency(IDC_MOVEMENT_SPEED_SLIDER, 25);
     UpdateControls();
     m_bOpened = true;
 }
@@ -50,22 +46,22 @@ void CDefaultOptions::UpdateControls()
 {
     const CConfigFacts& facts = m_context.m_facts;
     bool showIPP = !facts.m_bWindows9x && facts.m_nWindowsMajorVersion >= 5;
-    m_controls.Show(kIPP, showIPP);
+    m_controls.Show(IDC_INSTANT_PASSWORD, showIPP);
     if (showIPP)
-        m_controls.Enable(kIPP, m_context.m_services.IsScreenSaverSecure());
-    m_controls.Enable(kOneMonitor, m_nMonitors != 1);
+        m_controls.Enable(IDC_INSTANT_PASSWORD, m_context.m_services.IsScreenSaverSecure());
+    m_controls.Enable(IDC_ONE_MONITOR, m_nMonitors != 1);
 
     bool sized = m_values.m_nDefaultSize != 0;
-    for (int id : { kMovementGroup, kFloat, kRandom, kCentered })
+    for (int id : { IDC_MOVEMENT_GROUP, IDC_MOVEMENT_FLOAT, IDC_MOVEMENT_RANDOM, IDC_MOVEMENT_CENTERED })
         m_controls.Enable(id, sized);
-    for (int id : { kSpeedLabel, kSlider, kSpeedEdit })
+    for (int id : { IDC_MOVEMENT_SPEED_LABEL, IDC_MOVEMENT_SPEED_SLIDER, IDC_MOVEMENT_SPEED })
         m_controls.Enable(id, sized && m_values.m_nMovement != 2);
 
     if (int32_t* speed = ChosenSpeed())
-        m_controls.SetPosition(kSlider, *speed);
-    m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSlider)));
+        m_controls.SetPosition(IDC_MOVEMENT_SPEED_SLIDER, *speed);
+    m_controls.SetText(IDC_MOVEMENT_SPEED, std::to_string(m_controls.Position(IDC_MOVEMENT_SPEED_SLIDER)));
 
-    for (int id : { kErrorLabel, kErrorEdit, kSelect })
+    for (int id : { IDC_ERROR_PAGE_LABEL, IDC_ERROR_PAGE, IDC_ERROR_PAGE_SELECT })
         m_controls.Enable(id, m_values.m_bDispCustErrorMsg != 0);
 }
 
@@ -73,29 +69,29 @@ void CDefaultOptions::OnCommand(int id, platform::Notify code)
 {
     using platform::Notify;
     bool clicked = code == Notify::Clicked;
-    if ((id == kSizeCombo && code == Notify::SelChange) || (clicked && (id == kFloat || id == kRandom || id == kCentered || id == kCustomError))) {
+    if ((id == IDC_DISPLAY_SIZE && code == Notify::SelChange) || (clicked && (id == IDC_MOVEMENT_FLOAT || id == IDC_MOVEMENT_RANDOM || id == IDC_MOVEMENT_CENTERED || id == IDC_CUSTOM_ERROR))) {
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if ((clicked && (id == kShrink || id == kStretch || id == kIgnoreMouse || id == kIPP || id == kOneMonitor))
-        || (id == kErrorEdit && code == Notify::Changed)) {
+    } else if ((clicked && (id == IDC_IMAGE_SHRINK || id == IDC_IMAGE_STRETCH || id == IDC_IGNORE_MOUSE || id == IDC_INSTANT_PASSWORD || id == IDC_ONE_MONITOR))
+        || (id == IDC_ERROR_PAGE && code == Notify::Changed)) {
         SetModified();
         UpdateData(true);
-    } else if (id == kSpeedEdit && code == Notify::Changed) {
-        m_controls.SetPosition(kSlider, ReadSignedNumber(m_controls.Text(kSpeedEdit)));
+    } else if (id == IDC_MOVEMENT_SPEED && code == Notify::Changed) {
+        m_controls.SetPosition(IDC_MOVEMENT_SPEED_SLIDER, ReadSignedNumber(m_controls.Text(IDC_MOVEMENT_SPEED)));
         if (int32_t* speed = ChosenSpeed())
-            *speed = m_controls.Position(kSlider);
+            *speed = m_controls.Position(IDC_MOVEMENT_SPEED_SLIDER);
         SetModified();
-    } else if (id == kSpeedEdit && code == Notify::KillFocus) {
+    } else if (id == IDC_MOVEMENT_SPEED && code == Notify::KillFocus) {
         SetModified();
         UpdateData(true);
-    } else if (id == kSlider && code == Notify::Scroll) {
-        m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSlider)));
+    } else if (id == IDC_MOVEMENT_SPEED_SLIDER && code == Notify::Scroll) {
+        m_controls.SetText(IDC_MOVEMENT_SPEED, std::to_string(m_controls.Position(IDC_MOVEMENT_SPEED_SLIDER)));
         if (int32_t* speed = ChosenSpeed())
-            *speed = m_controls.Position(kSlider);
+            *speed = m_controls.Position(IDC_MOVEMENT_SPEED_SLIDER);
         SetModified();
         UpdateData(true);
-    } else if (id == kSelect && clicked) {
+    } else if (id == IDC_ERROR_PAGE_SELECT && clicked) {
         SelectErrorPage();
     }
 }
@@ -112,7 +108,7 @@ void CDefaultOptions::SelectErrorPage()
     Settings().m_strLastSaveListDir = FolderOfPath(*path);
     if (path->empty())
         return;
-    m_controls.SetText(kErrorEdit, *path);
+    m_controls.SetText(IDC_ERROR_PAGE, *path);
     SetModified();
     UpdateData(true);
 }

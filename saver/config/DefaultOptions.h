@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
@@ -8,7 +9,7 @@ namespace qor {
 // password protection and the single-monitor choice.
 class CDefaultOptions final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 132;
+    static constexpr int kDialogId = IDD_DEFAULT_OPTIONS;
 
     explicit CDefaultOptions(CConfigContext& context);
 

@@ -9,17 +9,17 @@ CDirSyncDialog::CDirSyncDialog(CConfigContext& context)
 
 void CDirSyncDialog::DoDataExchange(CDataExchange& dx)
 {
-    dx.Text(1000, m_strLocalDir);
-    dx.Text(1001, m_strRemoteDir);
-    dx.Check(1191, m_bNoDelete);
+    dx.Text(IDC_SYNC_LOCAL_DIR, m_strLocalDir);
+    dx.Text(IDC_SYNC_REMOTE_DIR, m_strRemoteDir);
+    dx.Check(IDC_SYNC_NO_DELETE, m_bNoDelete);
 }
 
 void CDirSyncDialog::OnCommand(int id, platform::Notify code)
 {
-    if (code == platform::Notify::Clicked && id == 1194)
-        SelectFolder("Select the local directory", m_strLocalDir, 1000);
-    else if (code == platform::Notify::Clicked && id == 1195)
-        SelectFolder("Select the remote directory/network drive", m_strRemoteDir, 1001);
+    if (code == platform::Notify::Clicked && id == IDC_SYNC_LOCAL_SELECT)
+        SelectFolder("Select the local directory", m_strLocalDir, IDC_SYNC_LOCAL_DIR);
+    else if (code == platform::Notify::Clicked && id == IDC_SYNC_REMOTE_SELECT)
+        SelectFolder("Select the remote directory/network drive", m_strRemoteDir, IDC_SYNC_REMOTE_DIR);
     else
         CDialog::OnCommand(id, code);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "saver/config/Dialog.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // The folders that the outside synchronisation program keeps alike.
 class CDirSyncDialog final : public CDialog {
 public:
-    static constexpr int kDialogId = 180;
+    static constexpr int kDialogId = IDD_DIRSYNC;
 
     explicit CDirSyncDialog(CConfigContext& context);
 

@@ -7,8 +7,8 @@ namespace qor {
 
 namespace {
 
-constexpr int kRightsControls[] = { 1168, 1169, 1195, 1196 };
-constexpr int kPasswordControls[] = { 1170, COnlyAdminPropPage::kPasswordEdit, 1167 };
+constexpr int kRightsControls[] = { IDC_BLOCKED_RIGHTS, IDC_BLOCKED_ELEVATE_HINT, IDC_BLOCKED_RUN_AS_ADMIN, IDC_BLOCKED_ELEVATE };
+constexpr int kPasswordControls[] = { IDC_BLOCKED_PASSWORD_HINT, COnlyAdminPropPage::kPasswordEdit, IDC_BLOCKED_ENTER };
 
 } // namespace
 
@@ -29,7 +29,7 @@ void COnlyAdminPropPage::OnInitDialog()
     m_nMode = facts.m_bBlockedForRights ? 1 : facts.m_bBlockedByPassword ? 2 : 0;
     // The shield marks the elevation button where the system has one (major version above 5).
     bool shield = m_nMode == 1 && facts.m_nWindowsMajorVersion > 5;
-    m_controls.SetShield(1195, shield);
+    m_controls.SetShield(IDC_BLOCKED_RUN_AS_ADMIN, shield);
     for (int id : kRightsControls)
         m_controls.Show(id, m_nMode == 1);
     for (int id : kPasswordControls)
@@ -42,9 +42,9 @@ void COnlyAdminPropPage::OnCommand(int id, platform::Notify code)
 {
     if (code != platform::Notify::Clicked)
         return;
-    if (id == 1167)
+    if (id == IDC_BLOCKED_ENTER)
         OnEnter();
-    else if (id == 1195 && m_pSheet)
+    else if (id == IDC_BLOCKED_RUN_AS_ADMIN && m_pSheet)
         m_pSheet->RunElevated("Page1");
 }
 

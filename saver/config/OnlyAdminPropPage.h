@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
@@ -8,8 +9,8 @@ namespace qor {
 // offers to run elevated (mode 1); behind the configuration password it asks for it (mode 2).
 class COnlyAdminPropPage final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 178;
-    static constexpr int kPasswordEdit = 1000;
+    static constexpr int kDialogId = IDD_BLOCKED;
+    static constexpr int kPasswordEdit = IDC_BLOCKED_PASSWORD;
 
     explicit COnlyAdminPropPage(CConfigContext& context);
 

@@ -6,9 +6,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kStepEdit = 1173, kStepSpin = 1172, kAutoScroll = 1041, kSpeedSlider = 1176, kSpeedEdit = 1177;
-constexpr int kBottomCombo = 1003;
-constexpr int kAutoControls[] = { 1178, kSpeedSlider, kSpeedEdit, 1180, 1181, 1179, kBottomCombo };
+constexpr int kAutoControls[] = { IDC_SCROLL_SPEED_LABEL, IDC_SCROLL_SPEED_SLIDER, IDC_SCROLL_SPEED, IDC_SCROLL_SLOW_LABEL, IDC_SCROLL_FAST_LABEL, IDC_AT_BOTTOM_LABEL, IDC_AT_BOTTOM };
 
 
 } // namespace
@@ -25,19 +23,19 @@ void CPageScrollingPropPage::DoDataExchange(CDataExchange& dx)
 
 void CPageScrollingPropPage::OnInitDialog()
 {
-    m_controls.SetItems(kBottomCombo, { "return to top", "reverse direction" });
+    m_controls.SetItems(IDC_AT_BOTTOM, { "return to top", "reverse direction" });
     UpdateData(false);
     UpdateControls();
-    m_controls.SetRange(kSpeedSlider, 1, 100);
-    m_controls.SetTickFrequency(kSpeedSlider, 25);
-    m_controls.SetRange(kStepSpin, 1, 500);
+    m_controls.SetRange(IDC_SCROLL_SPEED_SLIDER, 1, 100);
+    m_controls.SetTickFrequency(IDC_SCROLL_SPEED_SLIDER, 25);
+    m_controls.SetRange(IDC_SCROLL_STEP_SPIN, 1, 500);
     m_bOpened = true;
 }
 
 void CPageScrollingPropPage::UpdateControls()
 {
-    m_controls.SetPosition(kSpeedSlider, m_values.m_nEditScrollSpeed);
-    m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
+    m_controls.SetPosition(IDC_SCROLL_SPEED_SLIDER, m_values.m_nEditScrollSpeed);
+    m_controls.SetText(IDC_SCROLL_SPEED, std::to_string(m_controls.Position(IDC_SCROLL_SPEED_SLIDER)));
     for (int id : kAutoControls)
         m_controls.Enable(id, m_values.m_bEnableAutoScroll != 0);
 }
@@ -45,24 +43,24 @@ void CPageScrollingPropPage::UpdateControls()
 void CPageScrollingPropPage::OnCommand(int id, platform::Notify code)
 {
     using platform::Notify;
-    if (id == kAutoScroll && code == Notify::Clicked) {
+    if (id == IDC_AUTO_SCROLL && code == Notify::Clicked) {
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if (id == kSpeedEdit && code == Notify::Changed) {
+    } else if (id == IDC_SCROLL_SPEED && code == Notify::Changed) {
         // The slider keeps the typed number within its range; the edit keeps what was typed.
-        m_controls.SetPosition(kSpeedSlider, ReadSignedNumber(m_controls.Text(kSpeedEdit)));
-        m_values.m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
+        m_controls.SetPosition(IDC_SCROLL_SPEED_SLIDER, ReadSignedNumber(m_controls.Text(IDC_SCROLL_SPEED)));
+        m_values.m_nEditScrollSpeed = m_controls.Position(IDC_SCROLL_SPEED_SLIDER);
         SetModified();
-    } else if (id == kSpeedSlider && code == Notify::Scroll) {
-        m_controls.SetText(kSpeedEdit, std::to_string(m_controls.Position(kSpeedSlider)));
-        m_values.m_nEditScrollSpeed = m_controls.Position(kSpeedSlider);
-        SetModified();
-        UpdateData(true);
-    } else if (id == kBottomCombo && code == Notify::SelChange) {
+    } else if (id == IDC_SCROLL_SPEED_SLIDER && code == Notify::Scroll) {
+        m_controls.SetText(IDC_SCROLL_SPEED, std::to_string(m_controls.Position(IDC_SCROLL_SPEED_SLIDER)));
+        m_values.m_nEditScrollSpeed = m_controls.Position(IDC_SCROLL_SPEED_SLIDER);
         SetModified();
         UpdateData(true);
-    } else if (id == kStepEdit && code == Notify::Changed && m_bOpened) {
+    } else if (id == IDC_AT_BOTTOM && code == Notify::SelChange) {
+        SetModified();
+        UpdateData(true);
+    } else if (id == IDC_SCROLL_STEP && code == Notify::Changed && m_bOpened) {
         SetModified();
         UpdateData(true);
     }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // How pages longer than the screen scroll: step, automatic scrolling, its speed, the bottom.
 class CPageScrollingPropPage final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 106;
+    static constexpr int kDialogId = IDD_PAGE_SCROLLING;
 
     explicit CPageScrollingPropPage(CConfigContext& context);
 

@@ -11,20 +11,20 @@ CPwdProvider::CPwdProvider(CConfigContext& context)
 
 void CPwdProvider::DoDataExchange(CDataExchange& dx)
 {
-    dx.ComboIndex(1003, m_nPwdProvider);
+    dx.ComboIndex(IDC_PASSWORD_PROVIDER, m_nPwdProvider);
 }
 
 void CPwdProvider::OnInitDialog()
 {
-    m_controls.SetItems(1003, { "Windows Screen Saver", "Microsoft Networking", "Novell Netware Servers" });
+    m_controls.SetItems(IDC_PASSWORD_PROVIDER, { "Windows Screen Saver", "Microsoft Networking", "Novell Netware Servers" });
     UpdateData(false);
     m_nPwdProvider = Settings().m_nPwdProvider;
-    m_controls.SetSelection(1003, m_nPwdProvider);
+    m_controls.SetSelection(IDC_PASSWORD_PROVIDER, m_nPwdProvider);
 }
 
 void CPwdProvider::OnCommand(int id, platform::Notify code)
 {
-    if (id != 1003 || code != platform::Notify::SelChange)
+    if (id != IDC_PASSWORD_PROVIDER || code != platform::Notify::SelChange)
         return;
     SetModified();
     UpdateData(true);

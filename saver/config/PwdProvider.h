@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
@@ -8,7 +9,7 @@ namespace qor {
 // The choice goes into the settings record at once, not through the sheet's copies.
 class CPwdProvider final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 173;
+    static constexpr int kDialogId = IDD_PASSWORD;
 
     explicit CPwdProvider(CConfigContext& context);
 

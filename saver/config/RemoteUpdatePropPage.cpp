@@ -12,16 +12,10 @@ namespace qor {
 
 namespace {
 
-constexpr int kCommon = 1162, kOnlyAdmin = 1164, kRequirePassword = 1165, kSetPassword = 1166;
-constexpr int kEnableRemote = 1146, kUrlLabel = 1147, kUrlEdit = 1000, kSelect = 1140;
-constexpr int kDaysEdit = 1150, kDaysSpin = 1151, kDaysLabel = 1148, kHoursEdit = 1152, kHoursSpin = 1142, kHoursLabel = 1149;
-constexpr int kFrequencyGroup = 1153, kNoCrc = 1191, kDirSync = 1192, kSyncSettings = 1193;
-constexpr int kNextLabel = 1185, kNextText = 1182, kLastLabel = 1184, kLastText = 1183;
-constexpr int kUpdateNow = 1188, kGenerate = 1163, kRunAsAdmin = 1195, kElevate = 1196, kRequiresElevation = 1197;
 constexpr const char* kCommonText = "Make all settings common for all users on this computer";
 
-constexpr int kRemoteControls[] = { kUrlLabel, kUrlEdit, kSelect, kFrequencyGroup, kDaysEdit, kDaysSpin, kDaysLabel,
-    kHoursEdit, kHoursSpin, kHoursLabel, kNextLabel, kNextText, kLastLabel, kLastText, kUpdateNow, kNoCrc, kDirSync };
+constexpr int kRemoteControls[] = { IDC_REMOTE_URL_LABEL, IDC_REMOTE_URL, IDC_REMOTE_URL_SELECT, IDC_UPDATE_FREQUENCY, IDC_UPDATE_DAYS, IDC_UPDATE_DAYS_SPIN, IDC_UPDATE_DAYS_LABEL,
+    IDC_UPDATE_HOURS, IDC_UPDATE_HOURS_SPIN, IDC_UPDATE_HOURS_LABEL, IDC_NEXT_UPDATE_LABEL, IDC_NEXT_UPDATE, IDC_LAST_UPDATE_LABEL, IDC_LAST_UPDATE, IDC_UPDATE_NOW, IDC_NO_CRC_CHECK, IDC_DIRSYNC };
 
 
 } // namespace
@@ -45,34 +39,34 @@ void CRemoteUpdatePropPage::DoDataExchange(CDataExchange& dx)
 void CRemoteUpdatePropPage::OnInitDialog()
 {
     UpdateData(false);
-    m_controls.SetRange(kDaysSpin, 0, 9999);
-    m_controls.SetRange(kHoursSpin, 0, 23);
+    m_controls.SetRange(IDC_UPDATE_DAYS_SPIN, 0, 9999);
+    m_controls.SetRange(IDC_UPDATE_HOURS_SPIN, 0, 23);
     if (m_context.m_facts.m_nWindowsMajorVersion > 5)
-        m_controls.SetShield(kRunAsAdmin, true);
+        m_controls.SetShield(IDC_RUN_AS_ADMIN, true);
     else
-        m_controls.Show(kElevate, false);
+        m_controls.Show(IDC_ELEVATE, false);
     UpdateControls();
     m_bOpened = true;
 }
 
 void CRemoteUpdatePropPage::UpdateControls()
 {
-    m_controls.Enable(kSetPassword, m_values.m_bRequirePassword != 0);
-    m_controls.SetText(kSetPassword, Settings().m_strSetPassword.empty() ? "Set &Password" : "Change &Password");
+    m_controls.Enable(IDC_SET_PASSWORD, m_values.m_bRequirePassword != 0);
+    m_controls.SetText(IDC_SET_PASSWORD, Settings().m_strSetPassword.empty() ? "Set &Password" : "Change &Password");
 
     bool remote = m_values.m_bEnableRemoteUpdate != 0;
     for (int id : kRemoteControls)
         m_controls.Enable(id, remote);
-    m_controls.Enable(kSyncSettings, remote && m_values.m_bEnableDirSync != 0);
+    m_controls.Enable(IDC_DIRSYNC_SETTINGS, remote && m_values.m_bEnableDirSync != 0);
 
     bool canWrite = m_context.m_facts.m_bCanUserWriteGlobal;
-    m_controls.SetText(kCommon, canWrite ? kCommonText : std::string(kCommonText) + "*");
-    m_controls.Enable(kCommon, canWrite);
-    for (int id : { kRequiresElevation, kRunAsAdmin, kElevate })
+    m_controls.SetText(IDC_MAKE_COMMON, canWrite ? kCommonText : std::string(kCommonText) + "*");
+    m_controls.Enable(IDC_MAKE_COMMON, canWrite);
+    for (int id : { IDC_REQUIRES_ELEVATION, IDC_RUN_AS_ADMIN, IDC_ELEVATE })
         m_controls.Show(id, !canWrite);
 
     UpdateNextUpdateText();
-    m_controls.SetText(kLastText, Settings().m_strLastUpdateResult);
+    m_controls.SetText(IDC_LAST_UPDATE, Settings().m_strLastUpdateResult);
 }
 
 void CRemoteUpdatePropPage::UpdateNextUpdateText()
@@ -81,7 +75,7 @@ void CRemoteUpdatePropPage::UpdateNextUpdateText()
     const CRegistryStore& store = m_context.m_store;
     int64_t interval = int64_t(m_values.m_nEditRemoteUpdateDays) * 24 + m_values.m_nEditRemoteUpdateHours;
     int64_t next = store.ReadLastSuccessfulUpdate(common) + interval * 3600;
-    m_controls.SetText(kNextText, store.IsUpdateDue(common, int32_t(interval)) ? "Update overdue"
+    m_controls.SetText(IDC_NEXT_UPDATE, store.IsUpdateDue(common, int32_t(interval)) ? "Update overdue"
                                                                              : m_context.m_services.FormatUpdateTime(next));
 }
 
@@ -98,27 +92,27 @@ void CRemoteUpdatePropPage::OnCommand(int id, platform::Notify code)
 {
     using platform::Notify;
     bool clicked = code == Notify::Clicked;
-    if ((clicked && (id == kCommon || id == kOnlyAdmin || id == kNoCrc)) || (id == kUrlEdit && code == Notify::Changed)) {
+    if ((clicked && (id == IDC_MAKE_COMMON || id == IDC_ONLY_ADMIN || id == IDC_NO_CRC_CHECK)) || (id == IDC_REMOTE_URL && code == Notify::Changed)) {
         SetModified();
         UpdateData(true);
-    } else if (clicked && (id == kRequirePassword || id == kEnableRemote || id == kDirSync)) {
+    } else if (clicked && (id == IDC_REQUIRE_PASSWORD || id == IDC_ENABLE_REMOTE || id == IDC_DIRSYNC)) {
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if ((id == kDaysEdit || id == kHoursEdit) && code == Notify::Changed) {
+    } else if ((id == IDC_UPDATE_DAYS || id == IDC_UPDATE_HOURS) && code == Notify::Changed) {
         OnFrequencyChanged();
-    } else if (clicked && id == kSelect) {
+    } else if (clicked && id == IDC_REMOTE_URL_SELECT) {
         SelectURL();
-    } else if (clicked && id == kSetPassword) {
+    } else if (clicked && id == IDC_SET_PASSWORD) {
         SetPassword();
-    } else if (clicked && id == kGenerate) {
+    } else if (clicked && id == IDC_GENERATE_CONFIG) {
         GenerateConfigFile();
-    } else if (clicked && id == kUpdateNow) {
+    } else if (clicked && id == IDC_UPDATE_NOW) {
         UpdateNow();
-    } else if (clicked && id == kRunAsAdmin) {
+    } else if (clicked && id == IDC_RUN_AS_ADMIN) {
         if (m_pSheet)
             m_pSheet->RunElevated("Page3");
-    } else if (clicked && id == kSyncSettings) {
+    } else if (clicked && id == IDC_DIRSYNC_SETTINGS) {
         SyncSettings();
     }
 }
@@ -128,13 +122,13 @@ void CRemoteUpdatePropPage::OnFrequencyChanged()
     SetModified();
     if (!m_bOpened)
         return;
-    bool bothZero = ReadSignedNumber(m_controls.Text(kDaysEdit)) == 0 && ReadSignedNumber(m_controls.Text(kHoursEdit)) == 0;
+    bool bothZero = ReadSignedNumber(m_controls.Text(IDC_UPDATE_DAYS)) == 0 && ReadSignedNumber(m_controls.Text(IDC_UPDATE_HOURS)) == 0;
     if (!UpdateData(true))
         return;
     // An interval of nothing would fetch on every check: the shortest interval is one hour.
     if (bothZero && m_values.m_nEditRemoteUpdateDays == 0 && m_values.m_nEditRemoteUpdateHours == 0) {
         m_values.m_nEditRemoteUpdateHours = 1;
-        m_controls.SetText(kHoursEdit, "1");
+        m_controls.SetText(IDC_UPDATE_HOURS, "1");
         UpdateData(true);
     }
     UpdateNextUpdateText();
@@ -144,7 +138,7 @@ void CRemoteUpdatePropPage::SelectURL()
 {
     CSelectRemoteURL dialog(m_context, "Remote Qorvane list", "Please enter the URL of the remote Qorvane list:", m_values.m_strRemoteUpdateURL);
     if (dialog.DoModal() == platform::IDOK)
-        m_controls.SetText(kUrlEdit, dialog.m_strURL);
+        m_controls.SetText(IDC_REMOTE_URL, dialog.m_strURL);
     SetModified();
     UpdateData(true);
 }
@@ -193,22 +187,22 @@ void CRemoteUpdatePropPage::UpdateNow()
 {
     SaveSheet();
     std::weak_ptr<CRemoteUpdatePropPage*> alive = m_alive;
-    CConfigServices::UpdateStart start = m_context.m_services.UpdateNow(m_controls.Text(kUrlEdit), [alive] {
+    CConfigServices::UpdateStart start = m_context.m_services.UpdateNow(m_controls.Text(IDC_REMOTE_URL), [alive] {
         if (auto page = alive.lock(); page && *page)
             (*page)->OnUpdateFinished();
     });
     if (start != CConfigServices::UpdateStart::Started)
         return;
     m_bUpdating = true;
-    m_controls.SetText(kUpdateNow, "Updating...");
-    m_controls.Enable(kUpdateNow, false);
+    m_controls.SetText(IDC_UPDATE_NOW, "Updating...");
+    m_controls.Enable(IDC_UPDATE_NOW, false);
 }
 
 void CRemoteUpdatePropPage::OnUpdateFinished()
 {
     m_bUpdating = false;
-    m_controls.SetText(kUpdateNow, "Update Now");
-    m_controls.Enable(kUpdateNow, true);
+    m_controls.SetText(IDC_UPDATE_NOW, "Update Now");
+    m_controls.Enable(IDC_UPDATE_NOW, true);
 }
 
 void CRemoteUpdatePropPage::SyncSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 #include <memory>
 
@@ -10,7 +11,7 @@ namespace qor {
 // with its immediate "Update Now" and the generation of a remote configuration file.
 class CRemoteUpdatePropPage final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 174;
+    static constexpr int kDialogId = IDD_ADMIN_OPTIONS;
 
     explicit CRemoteUpdatePropPage(CConfigContext& context);
     ~CRemoteUpdatePropPage() override;

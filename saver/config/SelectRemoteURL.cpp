@@ -13,14 +13,14 @@ CSelectRemoteURL::CSelectRemoteURL(CConfigContext& context, std::string caption,
 
 void CSelectRemoteURL::OnInitDialog()
 {
-    m_controls.SetText(1154, m_strPrompt);
+    m_controls.SetText(IDC_URL_PROMPT, m_strPrompt);
     UpdateData(false);
-    m_controls.SetFocus(1001);
+    m_controls.SetFocus(IDC_URL);
 }
 
 void CSelectRemoteURL::DoDataExchange(CDataExchange& dx)
 {
-    dx.Text(1001, m_strURL, 512);
+    dx.Text(IDC_URL, m_strURL, 512);
 }
 
 } // namespace qor

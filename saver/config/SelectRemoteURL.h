@@ -1,13 +1,14 @@
 #pragma once
 
 #include "saver/config/Dialog.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // Asks for one web address; the caller gives the caption, the prompt and the address to start from.
 class CSelectRemoteURL final : public CDialog {
 public:
-    static constexpr int kDialogId = 168;
+    static constexpr int kDialogId = IDD_SELECT_REMOTE_URL;
 
     CSelectRemoteURL(CConfigContext& context, std::string caption, std::string prompt, std::string address);
 

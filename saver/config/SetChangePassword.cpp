@@ -12,17 +12,17 @@ CSetChangePassword::CSetChangePassword(CConfigContext& context, std::string stor
 
 void CSetChangePassword::DoDataExchange(CDataExchange& dx)
 {
-    dx.Text(1000, m_strCurrent);
+    dx.Text(IDC_CURRENT_PASSWORD, m_strCurrent);
     // A longer password has no stored form: setting one would lock everybody out.
-    dx.Text(1001, m_strNew, kConfigPasswordMax);
-    dx.Text(1002, m_strConfirm, kConfigPasswordMax);
+    dx.Text(IDC_NEW_PASSWORD, m_strNew, kConfigPasswordMax);
+    dx.Text(IDC_CONFIRM_PASSWORD, m_strConfirm, kConfigPasswordMax);
 }
 
 void CSetChangePassword::OnInitDialog()
 {
     UpdateData(false);
-    m_controls.Enable(1000, !m_strStored.empty());
-    m_controls.SetFocus(m_strStored.empty() ? 1001 : 1000);
+    m_controls.Enable(IDC_CURRENT_PASSWORD, !m_strStored.empty());
+    m_controls.SetFocus(m_strStored.empty() ? IDC_NEW_PASSWORD : IDC_CURRENT_PASSWORD);
 }
 
 void CSetChangePassword::OnOK()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saver/config/Dialog.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
@@ -8,7 +9,7 @@ namespace qor {
 // and its confirmation.
 class CSetChangePassword final : public CDialog {
 public:
-    static constexpr int kDialogId = 175;
+    static constexpr int kDialogId = IDD_SET_PASSWORD;
 
     // `storedPassword`: the stored form of the password that is set, empty when none is.
     CSetChangePassword(CConfigContext& context, std::string storedPassword);

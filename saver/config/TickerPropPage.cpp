@@ -10,15 +10,9 @@ namespace qor {
 
 namespace {
 
-constexpr int kShowTicker = 1056, kNoMovement = 1066, kSpeedEdit = 1163, kSpeedSpin = 1162, kSpeedLabel = 1171;
-constexpr int kFont = 1070, kFontColor = 1073, kFontSwatch = 1074, kBackColor = 1159, kBackSwatch = 1076;
-constexpr int kShowDate = 1057, kDateLabel = 1067, kDateCombo = 1060, kLanguageLabel = 1072, kLanguageCombo = 1075;
-constexpr int kShowTime = 1058, kTimeLabel = 1068, kTimeCombo = 1061;
-constexpr int kShowName = 1063, kShowLocation = 1064, kShowElapsed = 1062, kShowGetRight = 1087;
-constexpr int kShowPersonal = 1071, kPersonalEdit = 1000, kShowRemote = 1147, kRemoteEdit = 1001, kSelectURL = 1148;
 
-constexpr int kCheckBoxes[] = { kShowTicker, kNoMovement, kShowDate, kShowTime, kShowName, kShowLocation, kShowElapsed,
-    kShowGetRight, kShowPersonal, kShowRemote };
+constexpr int kCheckBoxes[] = { IDC_SHOW_TICKER, IDC_BAND_STILL, IDC_SHOW_DATE, IDC_SHOW_TIME, IDC_SHOW_NAME, IDC_SHOW_LOCATION, IDC_SHOW_ELAPSED,
+    IDC_SHOW_DOWNLOADS, IDC_SHOW_PERSONAL, IDC_SHOW_REMOTE };
 
 
 } // namespace
@@ -31,20 +25,20 @@ CTickerPropPage::CTickerPropPage(CConfigContext& context)
 void CTickerPropPage::DoDataExchange(CDataExchange& dx)
 {
     ExchangeSettings(dx);
-    dx.ComboIndex(kLanguageCombo, m_nLanguage);
+    dx.ComboIndex(IDC_DATE_LANGUAGE, m_nLanguage);
 }
 
 void CTickerPropPage::OnInitDialog()
 {
-    m_controls.SetItems(kLanguageCombo, { "English", "French", "Dutch", "Italian", "Swedish", "German", "Portuguese", "Spanish" });
+    m_controls.SetItems(IDC_DATE_LANGUAGE, { "English", "French", "Dutch", "Italian", "Swedish", "German", "Portuguese", "Spanish" });
     UpdateData(false);
     PaintSwatches();
     UpdateControls();
     m_nLanguage = Settings().m_nDateLanguage;
-    m_controls.SetSelection(kLanguageCombo, m_nLanguage);
+    m_controls.SetSelection(IDC_DATE_LANGUAGE, m_nLanguage);
     FillDateFormats();
     FillTimeFormats();
-    m_controls.SetRange(kSpeedSpin, 1, 10);
+    m_controls.SetRange(IDC_TICKER_SPEED_SPIN, 1, 10);
     m_bOpened = true;
 }
 
@@ -53,8 +47,8 @@ void CTickerPropPage::FillDateFormats()
     std::vector<std::string> items;
     for (int i = 0; i < kDateFormats; ++i)
         items.push_back(m_context.m_services.FormatMarqueeDate(i, Settings().m_nDateLanguage));
-    m_controls.SetItems(kDateCombo, std::move(items));
-    m_controls.SetSelection(kDateCombo, Settings().m_nDateFormat);
+    m_controls.SetItems(IDC_DATE_FORMAT, std::move(items));
+    m_controls.SetSelection(IDC_DATE_FORMAT, Settings().m_nDateFormat);
 }
 
 void CTickerPropPage::FillTimeFormats()
@@ -62,33 +56,33 @@ void CTickerPropPage::FillTimeFormats()
     std::vector<std::string> items;
     for (int i = 0; i < kTimeFormats; ++i)
         items.push_back(m_context.m_services.FormatMarqueeTime(i, Settings().m_nDateLanguage));
-    m_controls.SetItems(kTimeCombo, std::move(items));
-    m_controls.SetSelection(kTimeCombo, Settings().m_nTimeFormat);
+    m_controls.SetItems(IDC_TIME_FORMAT, std::move(items));
+    m_controls.SetSelection(IDC_TIME_FORMAT, Settings().m_nTimeFormat);
 }
 
 void CTickerPropPage::PaintSwatches()
 {
-    m_controls.SetColor(kFontSwatch, uint32_t(Settings().m_nFontColor));
-    m_controls.SetColor(kBackSwatch, uint32_t(Settings().m_nBackColor));
+    m_controls.SetColor(IDC_FONT_SWATCH, uint32_t(Settings().m_nFontColor));
+    m_controls.SetColor(IDC_BACK_SWATCH, uint32_t(Settings().m_nBackColor));
 }
 
 void CTickerPropPage::UpdateControls()
 {
     bool shown = m_values.m_bShowTicker != 0;
     for (int id : m_controls.Ids()) {
-        if (id != kShowTicker)
+        if (id != IDC_SHOW_TICKER)
             m_controls.Enable(id, shown);
     }
     if (!shown)
         return;
-    for (int id : { kDateLabel, kDateCombo, kLanguageLabel, kLanguageCombo })
+    for (int id : { IDC_DATE_LABEL, IDC_DATE_FORMAT, IDC_LANGUAGE_LABEL, IDC_DATE_LANGUAGE })
         m_controls.Enable(id, m_values.m_bShowDate == 1);
-    for (int id : { kTimeLabel, kTimeCombo })
+    for (int id : { IDC_TIME_LABEL, IDC_TIME_FORMAT })
         m_controls.Enable(id, m_values.m_bShowTime == 1);
-    m_controls.Enable(kPersonalEdit, m_values.m_bShowPersonalMessage == 1);
-    m_controls.Enable(kRemoteEdit, m_values.m_bShowRemoteMessage == 1);
-    m_controls.Enable(kSelectURL, m_values.m_bShowRemoteMessage == 1);
-    for (int id : { kSpeedLabel, kSpeedEdit, kSpeedSpin })
+    m_controls.Enable(IDC_PERSONAL_MESSAGE, m_values.m_bShowPersonalMessage == 1);
+    m_controls.Enable(IDC_REMOTE_MESSAGE, m_values.m_bShowRemoteMessage == 1);
+    m_controls.Enable(IDC_SELECT_MESSAGE_URL, m_values.m_bShowRemoteMessage == 1);
+    for (int id : { IDC_TICKER_SPEED_LABEL, IDC_TICKER_SPEED, IDC_TICKER_SPEED_SPIN })
         m_controls.Enable(id, m_values.m_bUseMovement == 0);
 }
 
@@ -97,30 +91,30 @@ void CTickerPropPage::OnCommand(int id, platform::Notify code)
     using platform::Notify;
     bool clicked = code == Notify::Clicked;
     bool isCheckBox = std::find(std::begin(kCheckBoxes), std::end(kCheckBoxes), id) != std::end(kCheckBoxes);
-    if ((clicked && isCheckBox) || (code == Notify::SelChange && (id == kDateCombo || id == kTimeCombo))) {
+    if ((clicked && isCheckBox) || (code == Notify::SelChange && (id == IDC_DATE_FORMAT || id == IDC_TIME_FORMAT))) {
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if (id == kLanguageCombo && code == Notify::SelChange) {
+    } else if (id == IDC_DATE_LANGUAGE && code == Notify::SelChange) {
         SetModified();
         UpdateData(true);
         Settings().m_nDateLanguage = m_nLanguage;
         FillDateFormats();
         UpdateControls();
-    } else if ((id == kPersonalEdit || id == kRemoteEdit) && code == Notify::Changed) {
+    } else if ((id == IDC_PERSONAL_MESSAGE || id == IDC_REMOTE_MESSAGE) && code == Notify::Changed) {
         SetModified();
         UpdateData(true);
-    } else if (id == kSpeedEdit && code == Notify::Changed) {
+    } else if (id == IDC_TICKER_SPEED && code == Notify::Changed) {
         SetModified();
         if (m_bOpened)
             UpdateData(true);
-    } else if (id == kFont && clicked) {
+    } else if (id == IDC_FONT && clicked) {
         SelectFont();
-    } else if (id == kFontColor && clicked) {
+    } else if (id == IDC_FONT_COLOR && clicked) {
         ChooseColour(&CSettingsRecord::m_nFontColor);
-    } else if (id == kBackColor && clicked) {
+    } else if (id == IDC_BACK_COLOR && clicked) {
         ChooseColour(&CSettingsRecord::m_nBackColor);
-    } else if (id == kSelectURL && clicked) {
+    } else if (id == IDC_SELECT_MESSAGE_URL && clicked) {
         SelectURL();
     }
 }
@@ -157,7 +151,7 @@ void CTickerPropPage::SelectURL()
 {
     CSelectRemoteURL dialog(m_context, "Remote text message", "Please enter the URL of the remote text message:", m_values.m_strRemoteMessage);
     if (dialog.DoModal() == platform::IDOK)
-        m_controls.SetText(kRemoteEdit, dialog.m_strURL);
+        m_controls.SetText(IDC_REMOTE_MESSAGE, dialog.m_strURL);
     SetModified();
     UpdateData(true);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "saver/config/PropertyPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
 
 namespace qor {
 
 // The marquee: whether it shows and moves, its font and colours, and what it carries.
 class CTickerPropPage final : public CPropertyPage {
 public:
-    static constexpr int kDialogId = 147;
+    static constexpr int kDialogId = IDD_MARQUEE;
 
     explicit CTickerPropPage(CConfigContext& context);
 
