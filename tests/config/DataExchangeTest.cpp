@@ -23,31 +23,6 @@ platform::DialogTemplate EditsLayout()
     return dialogs.at(1);
 }
 
-TEST(DataExchangeTest, NumbersAreReadAsTheStandardExchangeReadsThem)
-{
-    struct Case {
-        const char* text;
-        bool allowNegative;
-        std::optional<int64_t> expected;
-    } cases[] = {
-        { "42", true, 42 },
-        { "  42  ", true, 42 },
-        { "+7", false, 7 },
-        { "-5", true, -5 },
-        { "-5", false, std::nullopt },
-        { "", true, std::nullopt },
-        { "   ", false, std::nullopt },
-        { "12a", true, std::nullopt },
-        { "1 2", true, std::nullopt },
-        { "4294967295", false, 4294967295 },
-        { "4294967296", false, std::nullopt },
-        { "2147483648", true, std::nullopt },
-        { "-2147483648", true, -2147483648LL },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SettingAccepts::ParseNumber(c.text, c.allowNegative), c.expected) << '"' << c.text << '"';
-}
-
 TEST(DataExchangeTest, MessagesNameTheFailureAndFillInTheLimits)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "platform/DialogControls.h"
 #include "saver/config/ConfigContext.h"
+#include "saver/settings/SettingsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,55 @@ TEST(DialogLayoutTest, RadiosOfOneGroupExcludeEachOther)
     EXPECT_EQ(page.Check(1035), 0);
     EXPECT_EQ(page.Check(1036), 0);
     EXPECT_EQ(page.Check(1037), 1);
+}
+
+TEST(DialogLayoutTest, EverySettingsControlIsOnItsPageWithItsKind)
+{
+    using Kind = SettingControl::Kind;
+    const auto& layouts = DialogLayouts();
+    for (const SettingInfo& info : AllSettings()) {
+        const SettingControl& control = info.control;
+        if (control.kind == Kind::None)
+            continue;
+        auto page = layouts.find(control.page);
+        ASSERT_NE(page, layouts.end()) << info.name;
+        ControlKind expected = control.kind == Kind::Check ? ControlKind::CheckBox
+            : control.kind == Kind::Combo                  ? ControlKind::ComboBox
+            : control.kind == Kind::Radio                  ? ControlKind::RadioButton
+                                                           : ControlKind::Edit;
+        for (int id = control.id; id < control.id + control.count; ++id) {
+            const platform::ControlTemplate* found = page->second.Find(id);
+            ASSERT_NE(found, nullptr) << info.name << " control " << id;
+            EXPECT_EQ(found->kind, expected) << info.name << " control " << id;
+        }
+        bool numberEdit = (control.kind == Kind::Edit || control.kind == Kind::Validated) && info.kind != SettingInfo::Kind::Text;
+        if (numberEdit) {
+            EXPECT_TRUE(info.accepts.kind == SettingAccepts::Kind::Signed || info.accepts.kind == SettingAccepts::Kind::Unsigned)
+                << info.name << ": a number typed into an edit needs its range";
+        }
+        if (info.kind != SettingInfo::Kind::Dword) {
+            EXPECT_EQ(control.kind, Kind::Edit) << info.name << ": only numbers are checked, chosen or picked";
+        }
+    }
+}
+
+TEST(DialogLayoutTest, NamesDefinedInTheScriptStandForTheirIds)
+{
+    std::string error;
+    auto dialogs = platform::ParseDialogScript("#pragma once\n"
+                                               "#define IDD_SMALL 5\n"
+                                               "#define IDC_GO 0x20\n"
+                                               "#include \"ControlIds.h\"\n"
+                                               "IDD_SMALL DIALOGEX 0, 0, 10, 10\n"
+                                               "BEGIN\n"
+                                               "    PUSHBUTTON \"Go\", IDC_GO, 0, 0, 5, 5\n"
+                                               "    PUSHBUTTON \"Lost\", IDC_UNDEFINED, 0, 0, 5, 5\n"
+                                               "END\n",
+        &error);
+    ASSERT_EQ(dialogs.count(5), 1u);
+    ASSERT_EQ(dialogs.at(5).controls.size(), 1u);
+    EXPECT_EQ(dialogs.at(5).controls[0].id, 0x20);
+    EXPECT_EQ(error, "line 8:     PUSHBUTTON \"Lost\", IDC_UNDEFINED, 0, 0, 5, 5") << "an unknown name is no id";
 }
 
 TEST(DialogLayoutTest, MalformedStatementsAreReported)

@@ -121,6 +121,35 @@ TEST_F(QorCtlSettingsTest, RefusedCommandsExitTwoWithOneLineAndChangeNothing)
     EXPECT_EQ(ListOutput(), before);
 }
 
+TEST_F(QorCtlSettingsTest, ValuesTheSheetRefusesAreRefusedWithItsMessage)
+{
+    std::string before = ListOutput();
+    struct Case {
+        std::string name, value, message;
+    };
+    const Case cases[] = {
+        { "ChangeTime", "0", "Enter an integer between 1 and 100000." },
+        { "ChangeTime", "100001", "Enter an integer between 1 and 100000." },
+        { "ChangeTime", "-5", "Enter a positive integer." },
+        { "EditMinutes", "60", "Enter an integer between 0 and 59." },
+        { "TickerSpeed", "11", "Enter an integer between 1 and 10." },
+        { "FloatSpeed", "101", "Enter an integer between 0 and 100." },
+        { "EditRemoteUpdateHours", "-1", "Enter an integer between 0 and 23." },
+        { "ErrorPageLocation", std::string(513, 'x'), "Enter no more than 512 characters." },
+    };
+    for (const Case& c : cases) {
+        ProcessResult result = Ctl({ "set", c.name, c.value });
+        EXPECT_EQ(result.exitCode, 2) << c.name << ' ' << c.value;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ListOutput(), before);
+
+    for (auto [name, value] : { std::pair { "ChangeTime", "100000" }, { "EditMinutes", "0" }, { "TickerSpeed", "10" } }) {
+        EXPECT_EQ(Ctl({ "set", name, value }).exitCode, 0) << name;
+        EXPECT_EQ(Ctl({ "get", name }).out, std::string(value) + "\n");
+    }
+}
+
 TEST_F(QorCtlSettingsTest, WriteRefusedByTheMachineKeyExitsTwo)
 {
     std::filesystem::create_directories(dir / "machine");

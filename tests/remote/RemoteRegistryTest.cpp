@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace qor {
 namespace {
 
@@ -67,6 +70,42 @@ TEST_F(RemoteRegistryTest, WrittenFileHasTheTableOrderAndChecksum)
     std::string checksum = text.substr(bodyEnd + 16, text.size() - bodyEnd - 17);
     EXPECT_EQ(checksum, std::to_string(Crc32(std::string_view(text).substr(bodyStart, bodyEnd - bodyStart))));
     EXPECT_TRUE(text.ends_with("|"));
+}
+
+TEST_F(RemoteRegistryTest, FileCarriesItsSixtyFiveSettingsInTheirFixedOrder)
+{
+    // Peers read files by position as much as by name: the order never changes.
+    const std::vector<std::string> expected = { "MakeSettingsCommon", "ClipList", "BackColor", "Change", "ChangeTime",
+        "CharSet", "CheckRefresh", "CurrentIndex", "DateFormat", "DateLanguage", "DefaultSize", "DispCustErrorMsg",
+        "EditHours", "EditMinutes", "EditRemoteUpdateDays", "EditRemoteUpdateHours", "EditSeconds", "UseOneMonitor",
+        "EnableIPP", "ErrorPageLocation", "FaceName", "FloatSpeed", "FontColor", "Height", "IgnoreMouse",
+        "ImageLastDir", "ImageShrink", "ImageStretch", "Italic", "LastRemoteMessage", "LastSaveListDir", "Movement",
+        "PersonalMessage", "PitchAndFamily", "PwdProvider", "RandomSpeed", "RemoteMessage", "Resume", "ShowDate",
+        "ShowElapsedTime", "ShowFileName", "ShowGetRight", "ShowLocation", "ShowPersonalMessage",
+        "ShowRemoteMessage", "ShowTicker", "TickerSpeed", "ShowTime", "TimeFormat", "Underline", "UseMovement",
+        "Weight", "OnlyAdminCanConfigure", "RequirePassword", "NoLockedDialog", "SetPassword", "ScrollStep",
+        "EnableAutoScroll", "EditScrollSpeed", "AtBottom", "NoCRCCheck", "EnableDirSync", "DirSyncNoDelete",
+        "DirSyncLocalDir", "DirSyncRemoteDir" };
+
+    std::string text = remote.BuildConfigText();
+    std::string_view rest = std::string_view(text).substr(text.find('|') + 1);
+    std::vector<std::string> names;
+    auto next = [&] {
+        size_t bar = rest.find('|');
+        std::string_view field = rest.substr(0, bar);
+        rest.remove_prefix(bar + 1);
+        return field;
+    };
+    for (std::string_view name = next(); name != "QOR-CFG-400-END"; name = next()) {
+        names.emplace_back(name);
+        if (name == "ClipList") {
+            size_t length = std::stoul(std::string(next()));
+            rest.remove_prefix(length + 1);
+        } else {
+            next();
+        }
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(RemoteRegistryTest, ApplyingOwnFileGivesZeroThenTwoAndChangesNothing)
