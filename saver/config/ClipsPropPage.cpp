@@ -95,7 +95,7 @@ void CClipsPropPage::ShowRows()
 
 void CClipsPropPage::UpdateControls()
 {
-    bool noRefresh = Settings().m_bCheckRefresh != 0;
+    bool noRefresh = Settings().RefreshDisabled();
     m_controls.SetCheck(IDC_NO_REFRESH, noRefresh ? 1 : 0);
     for (int id : { IDC_REFRESH_HOURS, IDC_REFRESH_MINUTES, IDC_REFRESH_SECONDS })
         m_controls.Enable(id, !noRefresh);
@@ -144,7 +144,7 @@ void CClipsPropPage::OnCommand(int id, platform::Notify code)
         if (m_bOpened)
             UpdateData(true);
     } else if (clicked && id == IDC_NO_REFRESH) {
-        Settings().m_bCheckRefresh = Settings().m_bCheckRefresh ? 0 : 1;
+        Settings().m_bCheckRefresh = Settings().RefreshDisabled() ? 0 : 1;
         SetModified();
         UpdateControls();
     } else if (clicked && id == IDC_LIST_SAVE) {

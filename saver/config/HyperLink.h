@@ -31,8 +31,6 @@ public:
     // Opens the address; a failure beeps and explains the error.
     void OnClicked();
 
-    bool IsOver() const { return m_bOver; }
-    bool IsVisited() const { return m_bVisited; }
     uint32_t TextColor() const;
     bool Underlined() const;
 

@@ -53,7 +53,6 @@ public:
     CPropertyPage* ActivePropertyPage() const;
     std::vector<PageKind> PageKinds() const;
     CPropertyPage& Page(PageKind kind) const;
-    CClipsPropPage& ClipsPage() const { return *m_clips; }
     CRemoteUpdatePropPage& AdminPage() const { return *m_admin; }
     COnlyAdminPropPage& BlockedPage() const { return *m_blocked; }
 

@@ -83,7 +83,7 @@ void CTickerPropPage::UpdateControls()
     m_controls.Enable(IDC_REMOTE_MESSAGE, m_values.m_bShowRemoteMessage == 1);
     m_controls.Enable(IDC_SELECT_MESSAGE_URL, m_values.m_bShowRemoteMessage == 1);
     for (int id : { IDC_TICKER_SPEED_LABEL, IDC_TICKER_SPEED, IDC_TICKER_SPEED_SPIN })
-        m_controls.Enable(id, m_values.m_bUseMovement == 0);
+        m_controls.Enable(id, !m_values.BandStandsStill());
 }
 
 void CTickerPropPage::OnCommand(int id, platform::Notify code)

@@ -119,7 +119,6 @@ int CDrawWnd::OnCreate()
     settings.LoadSettings(m_context.store);
 
     m_bShowMarquee = settings.m_bShowTicker != 0;
-    m_bNoMovement = settings.m_bUseMovement != 0;
     m_nScrollStep = settings.m_nScrollStep;
 
     m_random = std::make_unique<CRandomGenerator>(uint32_t(m_context.clock.Now()));
@@ -130,7 +129,6 @@ int CDrawWnd::OnCreate()
     if (m_nRefreshSeconds < 5)
         m_nRefreshSeconds = 5;
 
-    m_rcScreen = m_window->ScreenRect();
     m_crMarqueeBack = uint32_t(settings.m_nBackColor);
     m_window->SetBackColor(m_crMarqueeBack);
     m_rcPrimary = m_window->PrimaryMonitorRect();
@@ -185,7 +183,6 @@ int CDrawWnd::OnCreate()
             settings.m_bEnableRemoteUpdate, settings.m_strRemoteMessage.empty() ? 0 : 1);
         m_context.loop.SetTimer(m_target, DisplayTimer::kRemoteUpdate, 300000);
     }
-    m_timeStart = m_context.clock.Now();
 
     ResetScrollInfo();
     NavigateCurrent(false);
@@ -322,7 +319,7 @@ void CDrawWnd::HandleTimer(uint32_t timerId)
         ChangePage(true, false);
         break;
     case DisplayTimer::kRefreshCheck:
-        if (settings.m_bCheckRefresh == 0 && m_context.clock.Now() - m_tPageStart >= m_nRefreshSeconds)
+        if (!settings.RefreshDisabled() && m_context.clock.Now() - m_tPageStart >= m_nRefreshSeconds)
             RefreshPage();
         break;
     case DisplayTimer::kNextEntry:
@@ -537,7 +534,7 @@ int32_t CDrawWnd::SetupMarquee()
         m_bShowMarquee = false;
         return 0;
     }
-    if (settings.m_bShowGetRight && m_context.makeDownloadManagerLink) {
+    if (settings.ShowDownloadStatus() && m_context.makeDownloadManagerLink) {
         const int32_t port = ReadDownloadManagerPort(m_context.store, settings);
         m_link = m_context.makeDownloadManagerLink(uint16_t(port));
     }

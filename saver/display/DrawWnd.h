@@ -101,8 +101,6 @@ protected:
     // The message map: the handling every message gets after the saver window's rules.
     intptr_t DefWindowProc(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam);
     DisplayContext& Context() const { return m_context; }
-    void SetLastManualChange() { m_tLastManualChange = m_context.clock.Now(); }
-    bool Restarting() const { return m_bRestarting; }
 
 private:
     int OnCreate();
@@ -152,12 +150,10 @@ private:
     bool m_bRestarting = false;
     int64_t m_tLastManualChange = 0;
     bool m_bHoldPageChange = false;
-    int64_t m_timeStart = 0;
     int64_t m_tPageStart = 0;
     int32_t m_nRefreshSeconds = 5;
     bool m_bPreviewWnd = false;
     bool m_bShowMarquee = false;
-    bool m_bNoMovement = false;
     int32_t m_nScrollStep = 10;
     bool m_bBrowserUsable = true;
     bool m_bCursorHidden = false;
@@ -169,7 +165,6 @@ private:
     bool m_bShowingErrorPage = false;
     platform::PixelRect m_rcPrimary;
     platform::PixelRect m_rcArea;
-    platform::PixelRect m_rcScreen;
     platform::PixelRect m_rcBrowser;
     uint32_t m_crMarqueeBack = 0;
     // Answers of page scripts may come after this window is gone; they hold this weakly.

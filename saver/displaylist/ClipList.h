@@ -46,8 +46,6 @@ public:
     size_t RowCount() const { return m_rows.size(); }
     // The selected row, or kNoRow.
     int Selected() const { return m_selected; }
-    // The row that keyboard and CurrentIndex follow; it stays when the selection is cleared.
-    int SelectionMark() const { return m_selectionMark; }
     // The page's working CurrentIndex, as UpdateCurrentIndex last set it.
     const std::string& CurrentIndex() const { return m_currentIndex; }
     // True when something marked the page modified since the last call.
@@ -104,7 +102,7 @@ private:
     CRegistryStore& m_store;
     std::vector<ClipRow> m_rows;
     int m_selected = kNoRow;
-    int m_selectionMark = kNoRow;
+    int m_selectionMark = kNoRow; // the row keyboard and CurrentIndex follow; kept when the selection clears
     std::string m_currentIndex;
     bool m_modified = false;
 };

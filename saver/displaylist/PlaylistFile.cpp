@@ -77,12 +77,6 @@ bool FitsInList(const std::string& path, const CClipList& list, std::string_view
 
 } // namespace
 
-bool LoadPlaylistFile(const std::string& path, CClipList& list, std::vector<UserMessage>& messages)
-{
-    std::optional<std::string> text = ReadPlaylistText(path, messages);
-    return text && FitsInList(path, list, *text, false, messages) && list.AppendFromText(*text);
-}
-
 PlaylistOutcome SavePlaylist(const std::string& path, const CSettingsRecord& record)
 {
     PlaylistOutcome outcome;

@@ -37,10 +37,6 @@ constexpr size_t kMaxListTextBytes = 1'024'000;
 // Writes the record's ClipList as it stands to `path`, replacing the file; no terminator.
 // Adds "Unable to create the file!" to `messages` when the file cannot be created.
 bool SavePlaylistFile(const std::string& path, const CSettingsRecord& record, std::vector<UserMessage>& messages);
-// Reads a playlist file and appends its entries to `list`. False when the file cannot be read,
-// or (with a message) when it does not start with "QORSSL" or would make the list longer than
-// kMaxListTextBytes; the list is then unchanged.
-bool LoadPlaylistFile(const std::string& path, CClipList& list, std::vector<UserMessage>& messages);
 
 // The page's Save: SavePlaylistFile and the closing "Success!" or "Error" message.
 PlaylistOutcome SavePlaylist(const std::string& path, const CSettingsRecord& record);

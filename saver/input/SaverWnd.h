@@ -33,7 +33,6 @@ public:
 
     intptr_t WindowProc(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
-    bool MouseBaselineSet() const { return m_bMouseBaselineSet; }
 
 private:
     void OnKeyDown(uint32_t virtualKey);

@@ -20,12 +20,12 @@ int32_t CMarquee::SetupMarquee(const CSettingsRecord& settings, const PixelRect&
     m_crMarqueeBack = static_cast<uint32_t>(settings.m_nBackColor);
     m_painter = &painter;
     const platform::FontMetrics metrics = painter.SetFont(MarqueeFont(settings, area.Height(), primary.Height()));
-    return m_band.SetupMarquee(area, metrics, settings.m_bUseMovement != 0);
+    return m_band.SetupMarquee(area, metrics, settings.BandStandsStill());
 }
 
 bool CMarquee::PollDownloadStatus(const CSettingsRecord& settings)
 {
-    return settings.m_bShowGetRight && m_poller.OnMarqueeTick();
+    return settings.ShowDownloadStatus() && m_poller.OnMarqueeTick();
 }
 
 bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view entryName,

@@ -85,7 +85,7 @@ int CMarqueeComposer::ComposeMarqueeText(const CSettingsRecord& s, bool noMoveme
         line += sources.entryLocation;
         line += ' ';
     }
-    if (s.m_bShowGetRight) {
+    if (s.ShowDownloadStatus()) {
         separate();
         line += sources.downloadStatus;
         line += ' ';

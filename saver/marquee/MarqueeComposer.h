@@ -34,7 +34,6 @@ public:
 
     const std::string& Text() const { return m_strMarquee; }
     const std::string& PrevText() const { return m_strMarqueePrev; }
-    int64_t TimeStart() const { return m_timeStart; }
 
 private:
     const platform::Clock& m_clock;

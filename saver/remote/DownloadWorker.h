@@ -81,7 +81,6 @@ public:
 
     // The limits of every later transfer; the defaults suit real servers, tests shorten them.
     void SetNoProgressLimit(std::chrono::milliseconds limit) { m_noProgressLimit = limit; }
-    void SetTotalLimit(std::chrono::milliseconds limit) { m_totalLimit = limit; }
 
     // The parts of an address as StartDownload reads it; nullopt when it is refused (not
     // "http...", shorter than seven characters, or without a host).

@@ -22,6 +22,11 @@ struct CSettingsRecord {
 #include "saver/settings/Settings.def"
 #undef QOR_SETTING
 
+    // Three stored names say the opposite of what they mean or name a product; the code reads these.
+    bool BandStandsStill() const { return m_bUseMovement != 0; }    // UseMovement set: the band does not scroll
+    bool RefreshDisabled() const { return m_bCheckRefresh != 0; }   // CheckRefresh set: "Do not refresh"
+    bool ShowDownloadStatus() const { return m_bShowGetRight != 0; } // ShowGetRight: the download manager's state on the band
+
     // Derived and run-time fields, not stored as such.
     int32_t m_nUpdateIntervalHours = 24;
     std::string PassedTextSID; // non-empty: settings live in that user's hive
