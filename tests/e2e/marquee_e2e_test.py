@@ -39,7 +39,7 @@ class MarqueeTest(SaverTestCase):
     pages = {"/white.html": "<html><body style='background:#ffffff;margin:0'></body></html>"}
 
     def store_dword(self, name, value):
-        """A value beside the settings that qorctl does not know, written into the user's key."""
+        """A value written straight into the user's key: one qorctl does not know, or would refuse."""
         key = os.path.join(self.s.dir, "user", "Software", "Brenlow Software", "Qorvane", "Qorvane Screen Saver",
                            "values.reg")
         with open(key, "a") as f:
@@ -107,7 +107,8 @@ class MarqueeTest(SaverTestCase):
         self.assertGreater(sum(first.count(y, FONT_RGB) for y in range(top, HEIGHT)), 50)
 
     def test_a_speed_beyond_ten_still_moves_the_line(self):
-        self.start_with_band(TickerSpeed=50)
+        # Beyond what the sheet and qorctl accept: a value another program or an old version stored.
+        self.start_with_band(dwords={"TickerSpeed": 50})
         top = self.wait_for_page_and_band()
         first = Shot(self.s, "first")
         time.sleep(0.3)
