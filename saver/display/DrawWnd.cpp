@@ -291,6 +291,14 @@ void CDrawWnd::NotifySheetReload()
 void CDrawWnd::HandleTimer(uint32_t timerId)
 {
     const CSettingsRecord& settings = m_context.settings;
+    if (timerId == kDirSyncLimitTimer) {
+        m_context.loop.KillTimer(m_target, kDirSyncLimitTimer);
+        if (m_remote)
+            m_remote->OnDirSyncOverdue();
+        else
+            HoldPageChange(false);
+        return;
+    }
     if (timerId == kRestartCloseTimer) {
         m_context.loop.KillTimer(m_target, kRestartCloseTimer);
         PostMessage(WM_CLOSE, 0, 0);
@@ -486,7 +494,7 @@ void CDrawWnd::OnDestroy()
     m_bDestroyed = true;
     DebugLog("CDrawWnd::OnDestroy");
     for (uint32_t id : { DisplayTimer::kMove, DisplayTimer::kAutoScroll, DisplayTimer::kRefreshCheck,
-             DisplayTimer::kMarquee, DisplayTimer::kChangePage, DisplayTimer::kRemoteUpdate, kRestartCloseTimer })
+             DisplayTimer::kMarquee, DisplayTimer::kChangePage, DisplayTimer::kRemoteUpdate, kRestartCloseTimer, kDirSyncLimitTimer })
         m_context.loop.KillTimer(m_target, id);
     m_scroller.reset();
     m_pBrowser.reset();
@@ -565,12 +573,21 @@ void CDrawWnd::RunRemoteUpdateCheck()
         m_remote->OnUpdateTimer();
 }
 
+void CDrawWnd::HoldPageChange(bool hold)
+{
+    m_bHoldPageChange = hold;
+    if (hold)
+        m_context.loop.SetTimer(m_target, kDirSyncLimitTimer, uint32_t(CRemoteUpdater::kDirSyncReportLimit.count()));
+    else
+        m_context.loop.KillTimer(m_target, kDirSyncLimitTimer);
+}
+
 void CDrawWnd::OnDirSyncFinished()
 {
     if (m_remote)
         m_remote->OnDirSyncFinished();
     else
-        m_bHoldPageChange = false;
+        HoldPageChange(false);
 }
 
 void CDrawWnd::OnTXTReadFileCompleted(WPARAM wParam, LPARAM lParam)

@@ -38,6 +38,8 @@ class CDrawWnd : public platform::MessageTarget, public platform::BrowserEvents,
 public:
     static constexpr uint32_t kRestartCloseDelayMs = 5000;
     static constexpr int64_t kManualHoldSeconds = 10;
+    // Bounds the hold on the pages while the directory synchroniser runs.
+    static constexpr uint32_t kDirSyncLimitTimer = 0x7F02;
 
     explicit CDrawWnd(DisplayContext& context);
     ~CDrawWnd() override;
@@ -91,7 +93,7 @@ public:
     void OnRendererGone() override;
 
     // CRemoteUpdateHost
-    void HoldPageChange(bool hold) override { m_bHoldPageChange = hold; }
+    void HoldPageChange(bool hold) override;
     bool IsPreviewMode() const override { return m_context.previewMode; }
     std::string ParentWindowTitle() const override;
 

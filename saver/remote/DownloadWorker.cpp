@@ -98,17 +98,20 @@ public:
     {
         m_headSeen = true;
         m_worker.Post(m_job.window, WM_DOWNLOAD_PROGRESS, 3, 0);
-        if (!head.contentType || head.contentType->size() >= kContentTypeBuffer)
-            return Refuse(kDownloadNoContentType);
+        if (!head.contentType)
+            return Refuse(kDownloadNoContentType, "the response has no content type");
+        if (head.contentType->size() >= kContentTypeBuffer)
+            return Refuse(kDownloadNoContentType, "the response's content type is too long to read");
         std::optional<Kind> kind = Classify(*head.contentType);
         // An image has no reader in this program: it ends as a refused type rather than unanswered.
         if (!kind || *kind != Kind::Text)
-            return Refuse(kDownloadTypeRefused);
+            return Refuse(kDownloadTypeRefused, "the content type \"" + *head.contentType + "\" is not accepted");
 
         if (head.lastModified && !head.lastModified->empty() && head.lastModified->size() < kLastModifiedBuffer) {
-            if (*head.lastModified == m_worker.m_shared.LastModified())
+            if (*head.lastModified == m_worker.m_shared.LastModified(m_job.address))
                 return Refuse(THREAD_NOCHANGE);
-            m_worker.m_shared.SetLastModified(*head.lastModified);
+            // Remembered only once the whole body is in: a retry after a failed transfer reads it.
+            m_lastModified = *head.lastModified;
         }
 
         m_capacity = kMaxBodyBytes;
@@ -116,9 +119,12 @@ public:
             if (std::optional<uint64_t> declared = ParseLength(*head.contentLength)) {
                 // A declared length beyond the bound is refused before anything is allocated.
                 if (*declared > kMaxBodyBytes)
-                    return Refuse(kDownloadFailed);
+                    return Refuse(kDownloadFailed,
+                        "the declared length of " + std::to_string(*declared) + " bytes is over the limit of "
+                            + std::to_string(kMaxBodyBytes) + " bytes");
                 m_capacity = size_t(*declared);
                 m_declared = *declared;
+                m_lengthDeclared = true;
             }
         }
         {
@@ -140,7 +146,11 @@ public:
         }
         m_kept += take;
         m_worker.Post(m_job.window, WM_DOWNLOAD_PROGRESS, m_kept, platform::LPARAM(m_declared));
-        return m_kept < m_capacity; // what does not fit is not read
+        bool more = m_kept < m_capacity; // what does not fit is not read
+        // Without a declared length, a full buffer may have cut the body short.
+        if (!more && !m_lengthDeclared)
+            m_truncated = true;
+        return more;
     }
 
     int Status(const HttpResult& result) const
@@ -152,19 +162,45 @@ public:
         return result.error == HttpError::None ? kDownloadOk : kDownloadFailed;
     }
 
+    // Why the transfer failed, in words for the trace and the administrator; empty on success.
+    std::string Reason(const HttpResult& result) const
+    {
+        if (!m_reason.empty())
+            return m_reason;
+        if (m_status != kDownloadOk || result.error == HttpError::None)
+            return {};
+        std::string reason(platform::HttpErrorName(result.error));
+        if (!result.detail.empty())
+            reason += ": " + result.detail;
+        return reason;
+    }
+
+    // The "Last-Modified" text to remember for the address: only for a body read whole.
+    std::optional<std::string> CompleteLastModified(int status) const
+    {
+        if (status != kDownloadOk || m_truncated || !m_lastModified)
+            return std::nullopt;
+        return m_lastModified;
+    }
+
     size_t kept() const { return m_kept; }
 
 private:
-    bool Refuse(int status)
+    bool Refuse(int status, std::string reason = {})
     {
         m_status = status;
+        m_reason = std::move(reason);
         return false;
     }
 
     CDownloadWorker& m_worker;
     const Job& m_job;
     bool m_headSeen = false;
+    bool m_lengthDeclared = false;
+    bool m_truncated = false;
     int m_status = kDownloadOk;
+    std::string m_reason;
+    std::optional<std::string> m_lastModified;
     size_t m_capacity = 0;
     size_t m_kept = 0;
     uint64_t m_declared = 0;
@@ -238,6 +274,7 @@ int CDownloadWorker::StartDownload(std::string_view address, std::string_view re
         if (m_hasResult || m_running || m_window == platform::kNoTarget)
             return kRefusedBusy;
         m_running = true;
+        m_failure.clear();
     }
     // The previous thread has posted its completion and is ending.
     if (m_thread.joinable())
@@ -245,6 +282,7 @@ int CDownloadWorker::StartDownload(std::string_view address, std::string_view re
 
     m_referrer = referrer;
     Job job;
+    job.address = address;
     job.window = m_window;
     job.ignoreUnchanged = m_bIgnoreUnchanged;
     platform::HttpRequest& request = job.request;
@@ -277,20 +315,27 @@ void CDownloadWorker::Transfer(Job job)
 {
     int status = kDownloadOk;
     size_t received = 0;
+    std::string reason;
     if (!m_transport->HasSession()) {
         Post(job.window, WM_DOWNLOAD_STAGE, 1, 0);
-        if (!m_transport->OpenSession())
+        if (!m_transport->OpenSession()) {
             status = kDownloadCannotOpen;
+            reason = "the internet session could not be opened";
+        }
     }
     if (status == kDownloadOk) {
         Post(job.window, WM_DOWNLOAD_STAGE, 2, 0);
         if (job.request.host.empty()) {
-            status = kDownloadCannotOpen; // a port that is not a port number
+            status = kDownloadCannotOpen;
+            reason = "the port in the address is not a port number";
         } else {
             Receiver receiver(*this, job);
             HttpResult result = m_transport->Get(job.request, receiver);
             status = receiver.Status(result);
+            reason = receiver.Reason(result);
             received = receiver.kept();
+            if (std::optional<std::string> lastModified = receiver.CompleteLastModified(status))
+                m_shared.SetLastModified(job.address, std::move(*lastModified));
         }
     }
     if (status == THREAD_NOCHANGE && job.ignoreUnchanged)
@@ -298,6 +343,7 @@ void CDownloadWorker::Transfer(Job job)
 
     {
         std::lock_guard lock(m_mutex);
+        m_failure = std::move(reason);
         if (m_closeSessionAfterTransfer)
             m_transport->CloseSession();
         m_closeSessionAfterTransfer = false;
@@ -310,6 +356,12 @@ void CDownloadWorker::Post(platform::TargetId window, uint32_t message, platform
     platform::LPARAM lParam)
 {
     m_loop.PostMessage(window, message, wParam, lParam);
+}
+
+std::string CDownloadWorker::FailureReason() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failure;
 }
 
 std::string CDownloadWorker::GetResultText() const

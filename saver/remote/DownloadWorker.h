@@ -75,6 +75,9 @@ public:
     // The body up to its first zero byte; empty when there is no result.
     std::string GetResultText() const;
     void ReleaseResult();
+    // Why the last transfer failed, in words (the transport's own where it gave some); empty
+    // after a success or an unchanged file, and while a transfer runs.
+    std::string FailureReason() const;
     // Closes the session once no transfer runs (at the end of one that still does).
     void CloseSession();
     bool IsConnected() const { return m_network.IsConnected(); }
@@ -91,6 +94,7 @@ public:
 private:
     class Receiver;
     struct Job {
+        std::string address; // as the owner gave it: the key of what the process remembers
         platform::HttpRequest request;
         bool ignoreUnchanged = false;
         platform::TargetId window = platform::kNoTarget;
@@ -115,6 +119,7 @@ private:
     bool m_hasResult = false;
     bool m_closeSessionAfterTransfer = false;
     std::string m_result;
+    std::string m_failure;
 
     std::atomic<bool> m_cancel { false };
     std::thread m_thread;

@@ -36,6 +36,7 @@ void CRemoteUpdater::WriteLastUpdateResult(int code)
 void CRemoteUpdater::OnUpdateTimer()
 {
     DebugLog("OnTimer nIDEvent = 6");
+    StartPending();
     if (m_record.m_bEnableRemoteUpdate && IsUpdateDue()) {
         RunRemoteUpdate(m_record.m_strRemoteUpdateURL);
     } else if (m_record.m_bShowRemoteMessage && !m_record.m_strRemoteMessage.empty()) {
@@ -49,8 +50,10 @@ bool CRemoteUpdater::RunRemoteUpdate(const std::string& address)
     if (m_record.m_bEnableDirSync) {
         m_host.HoldPageChange(true);
         platform::StartResult started = m_startProgram({ std::string(kDirSyncProgram) });
-        if (started.started)
+        if (started.started) {
+            m_bWaitingForDirSync = true;
             return true; // the update goes on when the synchroniser reports back
+        }
         // Nobody would ever report back: the pages must not stay held for the rest of the run.
         DebugLog("RunRemoteUpdate - %s could not be started, error = %i", std::string(kDirSyncProgram).c_str(),
             started.error);
@@ -61,8 +64,19 @@ bool CRemoteUpdater::RunRemoteUpdate(const std::string& address)
     return UpdateTextFile(address);
 }
 
+void CRemoteUpdater::OnDirSyncOverdue()
+{
+    if (!m_bWaitingForDirSync)
+        return;
+    DebugLog("RunRemoteUpdate - %s did not report back within %i seconds, going on without it",
+        std::string(kDirSyncProgram).c_str(),
+        int(std::chrono::duration_cast<std::chrono::seconds>(kDirSyncReportLimit).count()));
+    OnDirSyncFinished();
+}
+
 void CRemoteUpdater::OnDirSyncFinished()
 {
+    m_bWaitingForDirSync = false;
     m_host.HoldPageChange(false);
     const std::string& address = m_record.m_strRemoteUpdateURL;
     if (!IsWebAddress(address))
@@ -101,8 +115,14 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
         return true;
     }
 
-    if (m_shared.m_bDownloadBusy)
+    if (m_shared.m_bDownloadBusy) {
+        if (address != m_downloading && std::find(m_pending.begin(), m_pending.end(), address) == m_pending.end()) {
+            DebugLog("UpdateTextFile - a download runs, %s follows it", shown.c_str());
+            m_pending.push_back(address);
+        }
         return false;
+    }
+    std::erase(m_pending, address);
     m_worker->ReleaseResult();
     m_worker->SetIgnoreUnchanged(true);
     if (m_worker->StartDownload(address, "") != CDownloadWorker::kStarted) {
@@ -158,11 +178,29 @@ void CRemoteUpdater::OnTXTReadFileCompleted(platform::WPARAM wParam, platform::L
     m_downloading.clear();
 
     DebugLog("OnTXTReadFileCompleted wParam = %i lParam = %i Message - %s", int(wParam), int(lParam), text.c_str());
+    ApplyDownload(lParam, text, fetched);
+    StartPending();
+}
+
+void CRemoteUpdater::StartPending()
+{
+    while (!m_shared.m_bDownloadBusy && !m_pending.empty()) {
+        std::string address = std::move(m_pending.front());
+        m_pending.pop_front();
+        UpdateTextFile(address);
+    }
+}
+
+void CRemoteUpdater::ApplyDownload(platform::LPARAM lParam, const std::string& text, const std::string& fetched)
+{
     if (lParam == THREAD_NOCHANGE_IGNORE) {
         DebugLog("OnTXTReadFileCompleted *** THREAD_NOCHANGE_IGNORE ***");
         return;
     }
     if (lParam != kDownloadOk) {
+        std::string shown = CDownloadWorker::RedactAddress(fetched);
+        std::string reason = m_worker->FailureReason();
+        DebugLog("OnTXTReadFileCompleted - the download of %s failed: %s", shown.c_str(), reason.c_str());
         WriteLastUpdateResult(kUpdateConnectError);
         m_host.NotifySheetReload();
         return;

@@ -4,6 +4,8 @@
 #include "platform/Processes.h"
 #include "saver/remote/DownloadWorker.h"
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@ class CRemoteUpdateHost {
 public:
     virtual ~CRemoteUpdateHost() = default;
     // Holds or releases the automatic page change (timer 2) while the directory synchroniser runs.
+    // The host bounds a hold: after CRemoteUpdater::kDirSyncReportLimit it calls OnDirSyncOverdue.
     virtual void HoldPageChange(bool hold) = 0;
     // Tells an open configuration sheet to reread the settings.
     virtual void NotifySheetReload() = 0;
@@ -44,6 +47,10 @@ class CRemoteUpdater {
 public:
     // The directory synchroniser, found on the search path.
     static constexpr std::string_view kDirSyncProgram = "QORSync";
+    // How long the pages wait for the synchroniser to report back: a transfer's own limit and a
+    // margin, so that a synchroniser that never reports cannot hold them for the whole run.
+    static constexpr std::chrono::milliseconds kDirSyncReportLimit =
+        CDownloadWorker::kNoProgressLimit + std::chrono::seconds(30);
 
     CRemoteUpdater(CSettingsRecord& record, CRegistryStore& store, CRemoteUpdateHost& host,
         std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, ProcessStarter startProgram);
@@ -56,7 +63,10 @@ public:
     bool RunRemoteUpdate(const std::string& address);
     // The synchroniser has finished: release the pages and go on with RemoteUpdateURL.
     void OnDirSyncFinished();
-    // Fetches an address (a download, or a local message file); true when started or done.
+    // The synchroniser has not reported back within kDirSyncReportLimit: go on without it.
+    void OnDirSyncOverdue();
+    // Fetches an address (a download, or a local message file); true when started or done. An
+    // address asked for while another download runs is fetched after it (false until then).
     bool UpdateTextFile(const std::string& address);
     // Reads a local file and applies it as a list or a configuration.
     bool ApplyLocalUpdateFile(const std::string& path);
@@ -68,6 +78,9 @@ public:
 
 private:
     bool IsUpdateDue() const;
+    void ApplyDownload(platform::LPARAM lParam, const std::string& text, const std::string& fetched);
+    // Starts the addresses that waited for a download, as long as none runs.
+    void StartPending();
 
     CSettingsRecord& m_record;
     CRegistryStore& m_store;
@@ -76,6 +89,8 @@ private:
     CDownloadProcessState& m_shared;
     ProcessStarter m_startProgram;
     std::string m_downloading; // the address of the download that runs
+    std::deque<std::string> m_pending; // addresses asked for while a download ran, in order
+    bool m_bWaitingForDirSync = false;
 };
 
 } // namespace qor

@@ -97,6 +97,25 @@ TEST_F(QorCtlUpdateTest, OutcomesAreRecordedPrintedAndGiveTheExitCode)
     EXPECT_EQ(Get("LastRemoteMessage"), "\n") << "a message is no update here";
 }
 
+// The recorded result keeps its fixed words; the error output says what went wrong.
+TEST_F(QorCtlUpdateTest, FailedDownloadsGiveTheTransportsReason)
+{
+    if (!Online())
+        GTEST_SKIP() << "this machine reports no network connection";
+    const std::pair<std::string, std::string> cases[] = {
+        { "/redirect-loop", "too many redirections" },
+        { "/image", "the content type \"image/jpeg\" is not accepted" },
+        { "/close-mid-body", "closed before the declared length" },
+        { "/huge", "the declared length of 104857600 bytes is over the limit of 1023999 bytes" },
+    };
+    for (const auto& [path, reason] : cases) {
+        ProcessResult result = UpdateFrom(server.Url(path));
+        EXPECT_EQ(result.exitCode, 1) << path;
+        EXPECT_THAT(result.out, EndsWith(" - Error connecting to remote site\n")) << path;
+        EXPECT_THAT(result.err, HasSubstr("qorctl: fetching " + server.Url(path) + " failed: " + reason)) << path;
+    }
+}
+
 TEST_F(QorCtlUpdateTest, LocalFilesAreReadDirectly)
 {
     Put("local.qor", "QORSSL3.00|<<0>>|Local|file:///srv/a.html|1|");

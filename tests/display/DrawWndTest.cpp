@@ -466,6 +466,25 @@ TEST_F(DrawWndTest, DirSyncFinishingReleasesTheHold)
     EXPECT_FALSE(wnd->PageChangeHeld());
 }
 
+// A synchroniser that never reports back must not freeze the pages for the rest of the run.
+TEST_F(DrawWndTest, HoldForTheSynchroniserEndsAfterItsLimit)
+{
+    Create();
+    wnd->HoldPageChange(true);
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(CRemoteUpdater::kDirSyncReportLimit);
+    Tick(int(limit.count()) - 1);
+    EXPECT_TRUE(wnd->PageChangeHeld());
+    Tick(1);
+    EXPECT_FALSE(wnd->PageChangeHeld());
+    EXPECT_FALSE(loop.HasTimer(wnd->Target(), CDrawWnd::kDirSyncLimitTimer));
+
+    // Released in time, the limit no longer runs.
+    wnd->HoldPageChange(true);
+    wnd->PostMessage(DisplayMessage::kDirSyncFinished, 0, 0);
+    loop.DeliverPosted();
+    EXPECT_FALSE(loop.HasTimer(wnd->Target(), CDrawWnd::kDirSyncLimitTimer));
+}
+
 TEST_F(DrawWndTest, CloseReleasesTimersAndBrowser)
 {
     Create();

@@ -38,7 +38,8 @@ platform::HttpResult FakeHttpTransport::Get(const platform::HttpRequest& request
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
         m_requests.back().cancel = nullptr;
-        response = m_response;
+        auto own = m_byPath.find(request.path);
+        response = own != m_byPath.end() ? own->second : m_response;
         m_bodyBytesTaken = 0;
     }
     if (response.error != platform::HttpError::None && !response.headFirst)
@@ -69,6 +70,12 @@ void FakeHttpTransport::SetResponse(Response response)
 {
     std::lock_guard lock(m_mutex);
     m_response = std::move(response);
+}
+
+void FakeHttpTransport::SetResponseFor(std::string path, Response response)
+{
+    std::lock_guard lock(m_mutex);
+    m_byPath.insert_or_assign(std::move(path), std::move(response));
 }
 
 std::vector<platform::HttpRequest> FakeHttpTransport::Requests() const

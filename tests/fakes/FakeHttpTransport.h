@@ -3,6 +3,7 @@
 #include "platform/HttpTransport.h"
 #include "platform/NetworkState.h"
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     platform::HttpResult Get(const platform::HttpRequest& request, platform::HttpResponseSink& sink) override;
 
     void SetResponse(Response response);
+    // Answers requests for `path` with `response` instead of the common one.
+    void SetResponseFor(std::string path, Response response);
     void FailOpenSession() { m_failOpen = true; }
 
     std::vector<platform::HttpRequest> Requests() const;
@@ -45,6 +48,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     Response m_response;
+    std::map<std::string, Response> m_byPath;
     std::vector<platform::HttpRequest> m_requests;
     bool m_session = false;
     bool m_failOpen = false;

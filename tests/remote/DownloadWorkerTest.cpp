@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -204,7 +205,7 @@ TEST_F(DownloadWorkerTest, SameLastModifiedIsUnchangedAndReadsNothing)
     FakeHttpTransport::Response response = TextResponse("version one");
     response.head.lastModified = "Sat, 12 Dec 2026 10:00:00 GMT";
     EXPECT_EQ(Fetch(response).lParam, kDownloadOk);
-    EXPECT_EQ(shared.LastModified(), "Sat, 12 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ(shared.LastModified("http://example.test/file.txt"), "Sat, 12 Dec 2026 10:00:00 GMT");
 
     Posted second = Fetch(response);
     EXPECT_EQ(second.lParam, THREAD_NOCHANGE);
@@ -221,7 +222,7 @@ TEST_F(DownloadWorkerTest, SameLastModifiedIsUnchangedAndReadsNothing)
     response.head.lastModified = "";
     EXPECT_EQ(Fetch(response).lParam, kDownloadOk);
     EXPECT_EQ(Fetch(response).lParam, kDownloadOk);
-    EXPECT_EQ(shared.LastModified(), "Sun, 13 Dec 2026 10:00:00 GMT");
+    EXPECT_EQ(shared.LastModified("http://example.test/file.txt"), "Sun, 13 Dec 2026 10:00:00 GMT");
 
     // A new process (new shared state) reads the file again.
     response.head.lastModified = "Sun, 13 Dec 2026 10:00:00 GMT";
@@ -230,6 +231,83 @@ TEST_F(DownloadWorkerTest, SameLastModifiedIsUnchangedAndReadsNothing)
     another.SetNotifyWindow(window);
     EXPECT_EQ(another.StartDownload("http://example.test/file.txt", ""), CDownloadWorker::kStarted);
     EXPECT_EQ(Complete().lParam, kDownloadOk);
+}
+
+// Two files deployed in the same second carry one date: each address keeps its own.
+TEST_F(DownloadWorkerTest, SameLastModifiedOnAnotherAddressIsNews)
+{
+    FakeHttpTransport::Response response = TextResponse("a message");
+    response.head.lastModified = "Sat, 12 Dec 2026 10:00:00 GMT";
+    EXPECT_EQ(Fetch(response, "http://example.test/motd.txt").lParam, kDownloadOk);
+    response.body = "QOR-CFG-400";
+    response.head.contentLength = std::to_string(response.body.size());
+    EXPECT_EQ(Fetch(response, "http://example.test/cfg.txt").lParam, kDownloadOk);
+    EXPECT_EQ(worker->GetResultText(), "QOR-CFG-400");
+    EXPECT_EQ(Fetch(response, "http://example.test/cfg.txt").lParam, THREAD_NOCHANGE);
+    EXPECT_EQ(Fetch(response, "http://example.test/motd.txt").lParam, THREAD_NOCHANGE);
+}
+
+// Only a body read whole is remembered: the retry of a failed or refused transfer reads it again.
+TEST_F(DownloadWorkerTest, FailedTransferIsNotRememberedAsSeen)
+{
+    struct Case {
+        std::string name;
+        std::function<void(FakeHttpTransport::Response&)> spoil;
+        int status;
+    };
+    const Case cases[] = {
+        { "cut off", [](auto& r) { r.error = HttpError::ClosedEarly; r.headFirst = true; r.head.contentLength = "99"; },
+            kDownloadFailed },
+        { "too large", [](auto& r) { r.head.contentLength = "5000000"; }, kDownloadFailed },
+        { "stalled", [](auto& r) { r.error = HttpError::NoProgress; r.headFirst = true; r.head.contentLength = "99"; },
+            kDownloadFailed },
+        { "cut by the buffer", [](auto& r) { r.head.contentLength.reset(); r.body.resize(1'500'000, 'x'); },
+            kDownloadOk },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string address = "http://example.test/cfg" + std::to_string(++n) + ".txt";
+        FakeHttpTransport::Response good = TextResponse("QOR-CFG-400 whole");
+        good.head.lastModified = "Sat, 12 Dec 2026 10:00:00 GMT";
+        FakeHttpTransport::Response bad = good;
+        c.spoil(bad);
+        EXPECT_EQ(Fetch(bad, address).lParam, c.status) << c.name;
+        EXPECT_EQ(Fetch(good, address).lParam, kDownloadOk) << c.name << ": the retry must read the file";
+        EXPECT_EQ(worker->GetResultText(), "QOR-CFG-400 whole") << c.name;
+        EXPECT_EQ(Fetch(good, address).lParam, THREAD_NOCHANGE) << c.name;
+    }
+}
+
+TEST_F(DownloadWorkerTest, FailureGivesItsReason)
+{
+    struct Case {
+        std::string name;
+        std::function<void(FakeHttpTransport::Response&)> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { "success", [](auto&) { }, "" },
+        { "tls", [](auto& r) { r.error = HttpError::Tls; }, "secure connection failed: scripted failure" },
+        { "redirects", [](auto& r) { r.error = HttpError::TooManyRedirects; },
+            "too many redirections: scripted failure" },
+        { "cut off", [](auto& r) { r.error = HttpError::ClosedEarly; r.headFirst = true; r.head.contentLength = "99"; },
+            "closed before the declared length: scripted failure" },
+        { "type", [](auto& r) { r.head.contentType = "application/xml"; },
+            "the content type \"application/xml\" is not accepted" },
+        { "no type", [](auto& r) { r.head.contentType.reset(); }, "the response has no content type" },
+        { "size", [](auto& r) { r.head.contentLength = "2000000"; },
+            "the declared length of 2000000 bytes is over the limit of 1023999 bytes" },
+    };
+    for (const Case& c : cases) {
+        FakeHttpTransport::Response response = TextResponse("body");
+        c.spoil(response);
+        Fetch(response);
+        EXPECT_EQ(worker->FailureReason(), c.reason) << c.name;
+    }
+    transport->FailOpenSession();
+    transport->CloseSession();
+    Fetch(TextResponse("body"));
+    EXPECT_EQ(worker->FailureReason(), "the internet session could not be opened");
 }
 
 TEST_F(DownloadWorkerTest, BodyIsBoundedByTheDeclaredLengthOrTheDefaultBuffer)

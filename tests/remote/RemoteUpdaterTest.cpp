@@ -225,6 +225,69 @@ TEST_F(RemoteUpdaterTest, MessageBecomesLastRemoteMessageAndADueUpdateFollows)
     EXPECT_EQ(transport->Requests()[2].host, "updates.example.test");
 }
 
+// Start-up asks for the message and then for the update while the message still downloads; both
+// files were deployed in the same second.
+TEST_F(RemoteUpdaterTest, UpdateAskedForDuringTheMessageFollowsItEvenWithTheSameDate)
+{
+    record.m_bShowRemoteMessage = 1;
+    record.m_strRemoteMessage = "http://updates.example.test/motd.txt";
+    record.m_bNoCRCCheck = 1;
+    FakeHttpTransport::Response message = ServedText("Welcome");
+    FakeHttpTransport::Response config = ServedText(ConfigText([](CSettingsRecord& r) {
+        r.m_nChangeTime = 47;
+        r.m_strLastRemoteMessage = "Welcome"; // a configuration carries the message too
+    }));
+    for (auto* response : { &message, &config })
+        response->head.lastModified = "Sat, 12 Dec 2026 10:00:00 GMT";
+    transport->SetResponseFor("/motd.txt", message);
+    transport->SetResponseFor("/qorvane.txt", config);
+
+    EXPECT_TRUE(updater->UpdateTextFile(record.m_strRemoteMessage));
+    updater->OnUpdateTimer(); // the start-up check, while the message runs
+    FinishDownloads();
+    FinishDownloads();
+    EXPECT_EQ(Stored("LastRemoteMessage"), "Welcome");
+    EXPECT_EQ(store.GetProfileIntNew(false, "ChangeTime", 0, ""), 47);
+    EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Success - Updated"));
+    EXPECT_EQ(Requests(), 2u) << "the update is fetched once, not again from the queue";
+}
+
+TEST_F(RemoteUpdaterTest, AddressAskedForWhileAnotherOwnerDownloadsIsFetchedAtTheNextCheck)
+{
+    shared.m_bDownloadBusy = true; // the Admin Options page's download
+    EXPECT_FALSE(updater->UpdateTextFile("http://news.example.test/motd.txt"));
+    EXPECT_EQ(Requests(), 0u);
+    shared.m_bDownloadBusy = false;
+    store.WriteLastSuccessfulUpdate(false, clock.Now()); // nothing else is due
+    Tick();
+    ASSERT_EQ(Requests(), 1u);
+    EXPECT_EQ(transport->Requests()[0].host, "news.example.test");
+}
+
+TEST_F(RemoteUpdaterTest, FailedConfigurationIsAppliedByTheNextCheck)
+{
+    record.m_bNoCRCCheck = 1;
+    FakeHttpTransport::Response config = ServedText(ConfigText([](CSettingsRecord& r) { r.m_nChangeTime = 52; }));
+    config.head.lastModified = "Sat, 12 Dec 2026 10:00:00 GMT";
+    FakeHttpTransport::Response cut = config;
+    cut.error = platform::HttpError::ClosedEarly;
+    cut.headFirst = true;
+    cut.body.resize(cut.body.size() / 2);
+    Serve(cut);
+    ::testing::internal::CaptureStderr();
+    Tick();
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Error connecting to remote site"));
+    EXPECT_THAT(trace, HasSubstr("the download of http://updates.example.test/qorvane.txt failed: "
+                                 "closed before the declared length"));
+
+    Serve(config);
+    clock.Advance(300);
+    Tick();
+    EXPECT_EQ(store.GetProfileIntNew(false, "ChangeTime", 0, ""), 52);
+    EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Success - Updated"));
+}
+
 TEST_F(RemoteUpdaterTest, MessageServedByTheUpdateAddressIsFetchedOncePerCheck)
 {
     Serve(ServedText("Plain words where a configuration was expected"));
@@ -419,6 +482,27 @@ TEST_F(RemoteUpdaterTest, SynchroniserHoldsThePagesUntilItReportsBack)
     FinishDownloads();
     EXPECT_EQ(Requests(), 1u);
     EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Success - Remote List"));
+}
+
+TEST_F(RemoteUpdaterTest, SynchroniserThatNeverReportsBackIsGivenUpOnce)
+{
+    record.m_bEnableDirSync = 1;
+    Serve(ServedText("QORSSL3.00|<<0>>|Late|file:///srv/a.html|1|"));
+    updater->OnDirSyncOverdue();
+    EXPECT_EQ(Requests(), 0u) << "no synchroniser runs: nothing to give up";
+
+    EXPECT_TRUE(updater->RunRemoteUpdate(record.m_strRemoteUpdateURL));
+    ::testing::internal::CaptureStderr();
+    updater->OnDirSyncOverdue();
+    std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(trace, HasSubstr("QORSync did not report back within 90 seconds"));
+    EXPECT_FALSE(host.held);
+    FinishDownloads();
+    EXPECT_EQ(Requests(), 1u);
+    EXPECT_THAT(Stored("LastUpdateResult"), EndsWith(" - Success - Remote List"));
+    updater->OnDirSyncOverdue();
+    FinishDownloads();
+    EXPECT_EQ(Requests(), 1u) << "given up once";
 }
 
 TEST_F(RemoteUpdaterTest, SynchroniserThatCannotStartReleasesThePagesAndTheUpdateGoesOn)

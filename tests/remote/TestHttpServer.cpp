@@ -11,7 +11,7 @@
 
 namespace qor::testing {
 
-TestHttpServer::TestHttpServer(std::filesystem::path docroot, const Tls* tls)
+TestHttpServer::TestHttpServer(std::filesystem::path docroot, const Tls* tls, int port)
     : m_docroot(std::move(docroot))
     , m_tls(tls != nullptr)
 {
@@ -22,7 +22,8 @@ TestHttpServer::TestHttpServer(std::filesystem::path docroot, const Tls* tls)
     int out[2];
     if (::pipe(out) != 0)
         return;
-    std::vector<std::string> argv = { "python3", QOR_TEST_HTTP_SERVER, "--docroot", m_docroot.string() };
+    std::vector<std::string> argv = { "python3", QOR_TEST_HTTP_SERVER, "--docroot", m_docroot.string(), "--port",
+        std::to_string(port) };
     if (tls) {
         argv.insert(argv.end(), { "--cert", tls->certificate.string(), "--key", tls->key.string() });
     }

@@ -15,7 +15,8 @@ public:
         std::filesystem::path key;
     };
 
-    explicit TestHttpServer(std::filesystem::path docroot, const Tls* tls = nullptr);
+    // `port` 0 takes a free one; another port serves where an earlier server stood.
+    explicit TestHttpServer(std::filesystem::path docroot, const Tls* tls = nullptr, int port = 0);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;

@@ -4,7 +4,7 @@
 Listens on 127.0.0.1 on a free port, prints "PORT <n>" once it accepts connections, and appends
 every request (path, version, headers) as one JSON line to <docroot>/requests.log.
 
-  /file/NAME?type=T&lastmod=L&nolength=1   the file NAME of the docroot
+  /file/NAME?type=T&lastmod=L&nolength=1   the file NAME of the docroot (lastmod=mtime: the file's own)
   /status/CODE/NAME                        the file with that status code
   /redirect/NAME                           302 to /file/NAME
   /redirect-to/NAME                        302 to the address written in the file NAME
@@ -20,6 +20,7 @@ every request (path, version, headers) as one JSON line to <docroot>/requests.lo
 """
 import argparse
 import base64
+import email.utils
 import json
 import os
 import socket
@@ -130,15 +131,17 @@ class Handler(socketserver.StreamRequestHandler):
             self.head(404, "Not Found", [("Content-Type", "text/plain"), ("Content-Length", "0")])
 
     def serve_file(self, code, reason, name, query):
+        path = os.path.join(self.server.docroot, os.path.basename(name))
         try:
-            with open(os.path.join(self.server.docroot, os.path.basename(name)), "rb") as f:
+            with open(path, "rb") as f:
                 body = f.read()
+            modified = email.utils.formatdate(os.path.getmtime(path), usegmt=True)
         except OSError:
             self.head(404, "Not Found", [("Content-Type", "text/plain"), ("Content-Length", "0")])
             return
         headers = [("Content-Type", query.get("type", "text/plain"))]
         if "lastmod" in query:
-            headers.append(("Last-Modified", query["lastmod"]))
+            headers.append(("Last-Modified", modified if query["lastmod"] == "mtime" else query["lastmod"]))
         if query.get("nolength") != "1":
             headers.append(("Content-Length", str(len(body))))
         self.head(code, reason, headers)
@@ -156,9 +159,10 @@ def main():
     parser.add_argument("--docroot", required=True)
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
 
-    server = Server(("127.0.0.1", 0), Handler)
+    server = Server(("127.0.0.1", args.port), Handler)
     server.docroot = args.docroot
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

@@ -124,6 +124,8 @@ int RunUpdate(CtlContext& context, CtlArguments arguments)
     case CUpdateNow::Start::kStarted:
         loop.Run();
         code = completion.code;
+        if (std::string reason = update.Worker().FailureReason(); !reason.empty())
+            context.err << "qorctl: fetching " << shown << " failed: " << reason << '\n';
         break;
     case CUpdateNow::Start::kNoConnection:
         context.err << "qorctl: the system reports no network connection; nothing was fetched\n";
