@@ -16,6 +16,7 @@
 #include "saver/settings/SettingsRecord.h"
 #include "tests/fakes/FakeClock.h"
 #include "tests/fakes/FakeEventLoop.h"
+#include "tests/fakes/FakeUpdateHost.h"
 #include "tests/fakes/FakeHttpTransport.h"
 
 #include <chrono>
@@ -28,25 +29,6 @@ namespace {
 
 using namespace qor;
 namespace fs = std::filesystem;
-
-class Host final : public CRemoteUpdateHost {
-public:
-    void HoldPageChange(bool) override { }
-    void NotifySheetReload() override { }
-    bool IsPreviewMode() const override { return false; }
-    std::string ParentWindowTitle() const override { return {}; }
-};
-
-class Window final : public platform::MessageTarget {
-public:
-    CRemoteUpdater* updater = nullptr;
-    void OnTimer(uint32_t) override { }
-    void OnMessage(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam) override
-    {
-        if (message == WM_DOWNLOAD_COMPLETE)
-            updater->OnTXTReadFileCompleted(wParam, lParam);
-    }
-};
 
 // Every step of the test is bounded: a member left alone ends by itself.
 constexpr auto kLimit = std::chrono::seconds(60);
@@ -92,8 +74,8 @@ int main(int argc, char** argv)
     testing::FakeEventLoop loop;
     testing::FakeNetworkState network; // the fleet's server is on this machine
     CDownloadProcessState shared;
-    Host host;
-    Window window;
+    testing::FakeUpdateHost host;
+    testing::UpdaterWindow window;
     auto worker = std::make_unique<CDownloadWorker>(loop, platform::CreateHttpTransport(), network, shared);
     worker->SetNoProgressLimit(std::chrono::seconds(5));
     CRemoteUpdater updater(record, store, host, std::move(worker), shared, [](const std::vector<std::string>&) {

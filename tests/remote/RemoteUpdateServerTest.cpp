@@ -1,6 +1,7 @@
 #include "platform/linux/CurlHttpTransport.h"
 #include "saver/remote/RemoteUpdater.h"
 #include "saver/remote/UpdateResult.h"
+#include "tests/fakes/FakeUpdateHost.h"
 #include "tests/remote/RemoteUpdateFixture.h"
 #include "tests/remote/TestHttpServer.h"
 #include "tests/support/TempDir.h"
@@ -14,25 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::EndsWith;
-
-class Host final : public CRemoteUpdateHost {
-public:
-    void HoldPageChange(bool) override { }
-    void NotifySheetReload() override { }
-    bool IsPreviewMode() const override { return false; }
-    std::string ParentWindowTitle() const override { return {}; }
-};
-
-class Window final : public platform::MessageTarget {
-public:
-    CRemoteUpdater* updater = nullptr;
-    void OnTimer(uint32_t) override { }
-    void OnMessage(uint32_t message, platform::WPARAM wParam, platform::LPARAM lParam) override
-    {
-        if (message == WM_DOWNLOAD_COMPLETE)
-            updater->OnTXTReadFileCompleted(wParam, lParam);
-    }
-};
 
 // The display window's update against a real server on 127.0.0.1.
 class RemoteUpdateServerTest : public testing::RemoteUpdateFixture {
@@ -68,8 +50,8 @@ protected:
 
     testing::TempDir docroot;
     testing::TestHttpServer server { docroot.path() };
-    Host host;
-    Window window;
+    testing::FakeUpdateHost host;
+    testing::UpdaterWindow window;
     std::unique_ptr<CRemoteUpdater> updater;
 };
 
