@@ -12,8 +12,7 @@ namespace qor::platform {
 
 namespace {
 
-constexpr const char* kRequest = R"({"jsonrpc":"2.0","id":"qorvane","method":"aria2.tellActive",)"
-                                 R"("params":[["totalLength","completedLength","downloadSpeed","files","bittorrent"]]})";
+constexpr const char* kWantedKeys[] = { "totalLength", "completedLength", "downloadSpeed", "files", "bittorrent" };
 
 // Answers larger than this are not a download list.
 constexpr size_t kMaxAnswer = 4 * 1024 * 1024;
@@ -116,8 +115,9 @@ long long Percent(long long done, long long total)
 
 } // namespace
 
-Aria2Link::Aria2Link(uint16_t port, std::chrono::milliseconds limit)
+Aria2Link::Aria2Link(uint16_t port, std::string secret, std::chrono::milliseconds limit)
     : m_port(port)
+    , m_request(RequestBody(secret))
     , m_limit(limit)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -163,7 +163,7 @@ void Aria2Link::Run()
         curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*"); // the manager is local: never through a proxy
         curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, kRequest);
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, m_request.c_str());
         curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(m_limit.count()));
         curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, Collect);
@@ -176,6 +176,35 @@ void Aria2Link::Run()
     std::lock_guard lock(m_mutex);
     m_result = std::move(records);
     m_running = false;
+}
+
+std::string Aria2Link::RequestBody(const std::string& secret)
+{
+    // Built with the JSON library so that any character of the secret stays inside its string.
+    std::unique_ptr<JsonBuilder, void (*)(gpointer)> builder(json_builder_new(), g_object_unref);
+    json_builder_begin_object(builder.get());
+    json_builder_set_member_name(builder.get(), "jsonrpc");
+    json_builder_add_string_value(builder.get(), "2.0");
+    json_builder_set_member_name(builder.get(), "id");
+    json_builder_add_string_value(builder.get(), "qorvane");
+    json_builder_set_member_name(builder.get(), "method");
+    json_builder_add_string_value(builder.get(), "aria2.tellActive");
+    json_builder_set_member_name(builder.get(), "params");
+    json_builder_begin_array(builder.get());
+    if (!secret.empty())
+        json_builder_add_string_value(builder.get(), ("token:" + secret).c_str());
+    json_builder_begin_array(builder.get());
+    for (const char* key : kWantedKeys)
+        json_builder_add_string_value(builder.get(), key);
+    json_builder_end_array(builder.get());
+    json_builder_end_array(builder.get());
+    json_builder_end_object(builder.get());
+
+    std::unique_ptr<JsonNode, void (*)(JsonNode*)> root(json_builder_get_root(builder.get()), json_node_unref);
+    std::unique_ptr<JsonGenerator, void (*)(gpointer)> generator(json_generator_new(), g_object_unref);
+    json_generator_set_root(generator.get(), root.get());
+    std::unique_ptr<gchar, void (*)(gpointer)> text(json_generator_to_data(generator.get(), nullptr), g_free);
+    return text ? std::string(text.get()) : std::string();
 }
 
 std::vector<std::string> Aria2Link::RecordsFromAnswer(const std::string& json)

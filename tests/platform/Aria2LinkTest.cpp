@@ -251,6 +251,22 @@ TEST(Aria2Link, ErrorsAndOtherTextGiveNoRecords)
     }
 }
 
+TEST(Aria2Link, RequestCarriesTheSecretAsItsFirstParameter)
+{
+    const std::string keys = R"(["totalLength","completedLength","downloadSpeed","files","bittorrent"])";
+    const std::pair<std::string, std::string> cases[] = {
+        { "", "[" + keys + "]" },
+        { "s3cret", R"(["token:s3cret",)" + keys + "]" },
+        // Quotes and backslashes stay inside the string: the secret cannot add parameters.
+        { R"(a"],"x\)", R"(["token:a\"],\"x\\",)" + keys + "]" },
+    };
+    for (const auto& [secret, params] : cases) {
+        const std::string body = Aria2Link::RequestBody(secret);
+        EXPECT_NE(body.find(R"("method":"aria2.tellActive")"), std::string::npos) << body;
+        EXPECT_NE(body.find(R"("params":)" + params), std::string::npos) << body;
+    }
+}
+
 // aria2 itself, downloading from a local server that sends slowly, as the marquee would see it.
 TEST(Aria2Link, TalksToARealAria2)
 {
@@ -261,7 +277,9 @@ TEST(Aria2Link, TalksToARealAria2)
     const std::string url = "http://127.0.0.1:" + std::to_string(source.port()) + "/payload.bin";
     const std::string portArg = "--rpc-listen-port=" + std::to_string(rpcPort);
     const std::string dirArg = "--dir=" + dir.path().string();
-    std::vector<std::string> args { "aria2c", "--no-conf", "--enable-rpc", portArg, dirArg, "--quiet=true",
+    const std::string secret = "fleet-s3cret";
+    std::vector<std::string> args { "aria2c", "--no-conf", "--enable-rpc", portArg, "--rpc-secret=" + secret, dirArg,
+        "--quiet=true",
         "--split=1", "--max-connection-per-server=1", "--file-allocation=none", "--disable-ipv6=true", url };
     std::vector<char*> argv;
     for (auto& a : args)
@@ -279,7 +297,7 @@ TEST(Aria2Link, TalksToARealAria2)
         }
     } reap { pid };
 
-    Aria2Link link(rpcPort);
+    Aria2Link link(rpcPort, secret);
     // The size is known once the source has answered: until then aria2 reports 0.
     auto sized = [](const std::vector<std::string>& r) { return r.size() == 1 && r[0].find("|10485760|") != std::string::npos; };
     std::vector<std::string> records;
@@ -293,6 +311,13 @@ TEST(Aria2Link, TalksToARealAria2)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].rfind("payload.bin|10485760|", 0), 0u) << records[0];
     EXPECT_NE(records[0].find("%|"), std::string::npos) << records[0];
+
+    // Without the secret the manager tells nothing.
+    Aria2Link stranger(rpcPort);
+    stranger.StartQuery();
+    const auto refused = WaitForRecords(stranger, 5000ms);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->empty());
 }
 
 } // namespace
