@@ -12,6 +12,7 @@
 #include "saver/remote/RemoteUpdater.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
+#include "tests/fakes/FakeUpdateHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,14 +92,6 @@ private:
     std::thread m_thread;
 };
 
-class Host final : public CRemoteUpdateHost {
-public:
-    void HoldPageChange(bool) override { }
-    void NotifySheetReload() override { }
-    bool IsPreviewMode() const override { return false; }
-    std::string ParentWindowTitle() const override { return {}; }
-};
-
 class Window final : public platform::MessageTarget {
 public:
     platform::EventLoop* loop = nullptr;
@@ -157,7 +150,7 @@ void BM_TimerTickToSettingsSaved(benchmark::State& state)
 
         platform::GLibEventLoop loop;
         CDownloadProcessState shared;
-        Host host;
+        qor::testing::FakeUpdateHost host;
         Window window;
         CRemoteUpdater updater(record, store, host,
             std::make_unique<CDownloadWorker>(loop, std::make_unique<platform::CurlHttpTransport>(),
