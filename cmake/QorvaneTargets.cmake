@@ -27,11 +27,35 @@ function(qor_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# qor_test(name SOURCES ... DEPENDS ... [LABELS ...]): a GoogleTest program registered with ctest.
+# qor_test(name SOURCES ... DEPENDS ... [LABELS ...] [PROPERTIES name value ...]): a GoogleTest
+# program registered with ctest, each test with those properties.
 function(qor_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     qor_target_defaults(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
+endfunction()
+
+# qor_windows_program(target [CONSOLE] DESCRIPTION text LEVEL asInvoker|requireAdministrator):
+# on Windows, the program's icon, version information and a manifest that asks for that execution
+# level; without CONSOLE it is a program of the GUI subsystem, which opens no console window.
+# Nothing on other systems.
+function(qor_windows_program target)
+    if(NOT WIN32)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "CONSOLE" "DESCRIPTION;LEVEL" "" ${ARGN})
+    set(QOR_PROGRAM_NAME ${target})
+    set(QOR_PROGRAM_DESCRIPTION ${ARG_DESCRIPTION})
+    set(QOR_EXECUTION_LEVEL ${ARG_LEVEL})
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
+    set(QOR_ICON ${PROJECT_SOURCE_DIR}/tools/win32/qorvane.ico)
+    set(QOR_MANIFEST ${dir}/${target}.manifest)
+    configure_file(${PROJECT_SOURCE_DIR}/tools/win32/program.manifest.in ${QOR_MANIFEST} @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/tools/win32/program.rc.in ${dir}/${target}.rc @ONLY)
+    target_sources(${target} PRIVATE ${dir}/${target}.rc)
+    if(NOT ARG_CONSOLE)
+        set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+    endif()
 endfunction()

@@ -89,6 +89,10 @@ public:
 // The platform's transport.
 std::unique_ptr<HttpTransport> CreateHttpTransport();
 
+// Whether `host` is only a host: what the network libraries take as a host is wider than a host
+// name, and credentials, paths or queries in it could move into another part of the address.
+bool IsPlainHttpHost(std::string_view host);
+
 constexpr std::string_view HttpErrorName(HttpError error)
 {
     switch (error) {

@@ -67,6 +67,9 @@ public:
     virtual OpenKeyResult CreateKey(RegRoot root, std::string_view path) = 0;
 };
 
+// The system's registry: the Windows registry, or on Linux the folders that the environment names.
+std::unique_ptr<Registry> CreateSystemRegistry();
+
 RegValue MakeStringValue(std::string_view text);
 RegValue MakeDwordValue(uint32_t value);
 RegValue MakeBinaryValue(std::vector<uint8_t> bytes);

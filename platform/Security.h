@@ -16,9 +16,13 @@ struct AccessEntry {
     static constexpr uint8_t kInherited = 0x10;   // received from the parent key
     static constexpr uint8_t kInheritOnly = 0x08; // passed on to new sub-keys and values only
 
+    static constexpr uint8_t kAllowed = 0; // the entry's kind
+    static constexpr uint8_t kDenied = 1;
+
     std::string sid;   // "S-1-1-0", "S-1-22-1-<uid>", "S-1-22-2-<gid>"
     uint32_t mask = 0; // generic rights: read 0x80000000, write 0x40000000, execute 0x20000000, all 0x10000000
     uint8_t flags = 0;
+    uint8_t type = kAllowed; // Windows lists also deny; they must survive a rewrite of the list
     bool operator==(const AccessEntry&) const = default;
 };
 

@@ -24,22 +24,9 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// What curl accepts as a host is wider than a host name: keep credentials, paths and queries out
-// of it, so that no part of the address can move into another part of the URL.
-bool IsPlainHost(const std::string& host)
-{
-    if (host.empty())
-        return false;
-    for (unsigned char c : host) {
-        if (c <= ' ' || c >= 0x7f || c == '@' || c == '/' || c == '?' || c == '#' || c == '\\')
-            return false;
-    }
-    return true;
-}
-
 std::unique_ptr<CURLU, UrlDeleter> MakeUrl(const HttpRequest& request)
 {
-    if (!IsPlainHost(request.host))
+    if (!IsPlainHttpHost(request.host))
         return nullptr;
     std::string text = request.scheme == HttpScheme::Https ? "https://" : "http://";
     text += request.host;

@@ -1,6 +1,7 @@
 #include "platform/ProgramFiles.h"
 
 #include "platform/PercentEncoding.h"
+#include "platform/win32/ModuleFile.h"
 #include "platform/win32/TextCodePage.h"
 
 #include <array>
@@ -16,20 +17,8 @@ namespace {
 
 fs::path ExecutableDirectory()
 {
-    // Paths may be longer than MAX_PATH; grow until the name fits.
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, name.data(), DWORD(name.size()));
-        if (length == 0)
-            return {};
-        if (length < name.size()) {
-            name.resize(length);
-            return fs::path(name).parent_path();
-        }
-        if (name.size() >= 32768)
-            return {};
-        name.resize(name.size() * 2);
-    }
+    std::wstring name = win32::ExecutableFileName();
+    return name.empty() ? fs::path() : fs::path(name).parent_path();
 }
 
 fs::path EnvironmentPath(const wchar_t* variable)

@@ -1,5 +1,6 @@
+#include "platform/Clock.h"
 #include "platform/DebugOutput.h"
-#include "platform/linux/FileRegistry.h"
+#include "platform/Registry.h"
 #include "tools/ctl/CtlContext.h"
 #include "tools/ctl/ConfigCommands.h"
 #include "tools/ctl/PasswordCommands.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +63,8 @@ int main(int argc, char** argv)
     if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")
         return Usage(std::cout, kExitOk);
 
-    platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
-    CRegistryStore store(registry, platform::SystemClock());
+    std::unique_ptr<platform::Registry> registry = platform::CreateSystemRegistry();
+    CRegistryStore store(*registry, platform::SystemClock());
     CtlContext context { store, std::cout, std::cerr };
 
     for (const Command& command : kCommands) {

@@ -1,0 +1,473 @@
+#include "platform/win32/WinInetHttpTransport.h"
+
+#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace qor::platform::win32 {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+enum class Abort { None, NoProgress, TimedOut, HeadersTooLarge, Cancelled };
+
+// Keeps the limits that WinInet's blocking calls cannot: it wakes often, and when a limit passes
+// it closes the transfer's handles, which ends the call that waits on them.
+class Watchdog {
+public:
+    Watchdog(const HttpRequest& request, size_t maxHeadBytes)
+        : m_request(request)
+        , m_maxHeadBytes(maxHeadBytes)
+        , m_thread([this] { Watch(); })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        Release();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+    // The handles of the request under way; the watchdog may close them from its thread.
+    void Attach(HINTERNET connection, HINTERNET request)
+    {
+        std::lock_guard lock(m_mutex);
+        m_connection = connection;
+        m_handle = request;
+    }
+    // Closes the handles unless the watchdog already has.
+    void Release()
+    {
+        std::lock_guard lock(m_mutex);
+        CloseHandles();
+    }
+
+    void Progress() { m_lastProgress = Now(); }
+    void HeadBytes(size_t bytes) { m_headBytes += bytes; }
+    void Connected() { m_connected = true; }
+    bool IsConnected() const { return m_connected; }
+    Abort Reason() const { return m_abort; }
+
+private:
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+    }
+
+    void CloseHandles()
+    {
+        if (m_handle)
+            InternetCloseHandle(m_handle);
+        if (m_connection)
+            InternetCloseHandle(m_connection);
+        m_handle = nullptr;
+        m_connection = nullptr;
+    }
+
+    void Watch()
+    {
+        const int64_t start = Now();
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(50));
+            if (m_stop)
+                return;
+            int64_t now = Now();
+            Abort abort = Abort::None;
+            if (m_request.cancel && m_request.cancel->load())
+                abort = Abort::Cancelled;
+            else if (m_headBytes > m_maxHeadBytes)
+                abort = Abort::HeadersTooLarge;
+            else if (now - m_lastProgress >= m_request.noProgressLimit.count())
+                abort = Abort::NoProgress;
+            else if (now - start >= m_request.totalLimit.count())
+                abort = Abort::TimedOut;
+            if (abort != Abort::None) {
+                m_abort = abort;
+                CloseHandles();
+                return;
+            }
+        }
+    }
+
+    const HttpRequest& m_request;
+    const size_t m_maxHeadBytes;
+    std::atomic<int64_t> m_lastProgress { Now() };
+    std::atomic<size_t> m_headBytes { 0 };
+    std::atomic<bool> m_connected { false };
+    std::atomic<Abort> m_abort { Abort::None };
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    HINTERNET m_connection = nullptr;
+    HINTERNET m_handle = nullptr;
+    std::thread m_thread;
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* information, DWORD length)
+{
+    if (context == 0)
+        return;
+    Watchdog& watchdog = *reinterpret_cast<Watchdog*>(context);
+    switch (status) {
+    case INTERNET_STATUS_CONNECTED_TO_SERVER:
+        watchdog.Connected();
+        watchdog.Progress();
+        break;
+    case INTERNET_STATUS_RESPONSE_RECEIVED:
+        if (information && length >= sizeof(DWORD))
+            watchdog.HeadBytes(*static_cast<DWORD*>(information));
+        watchdog.Progress();
+        break;
+    default:
+        break;
+    }
+}
+
+// One place a request goes to; redirections replace it.
+struct Target {
+    HttpScheme scheme = HttpScheme::Http;
+    std::wstring host;
+    INTERNET_PORT port = 0;
+    std::wstring path;
+};
+
+std::optional<std::wstring> QueryHeader(HINTERNET request, DWORD which)
+{
+    DWORD size = 0;
+    DWORD index = 0;
+    HttpQueryInfoW(request, which, nullptr, &size, &index);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0)
+        return std::nullopt;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    index = 0;
+    if (!HttpQueryInfoW(request, which, text.data(), &size, &index))
+        return std::nullopt;
+    text.resize(size / sizeof(wchar_t));
+    return text;
+}
+
+std::optional<std::string> QueryHeaderText(HINTERNET request, DWORD which)
+{
+    std::optional<std::wstring> text = QueryHeader(request, which);
+    if (!text)
+        return std::nullopt;
+    return Utf8FromWide(*text);
+}
+
+// The next target after a redirection to `location`, or nothing when it cannot be followed.
+std::optional<Target> Redirected(const Target& from, const std::wstring& location)
+{
+    Target next = from;
+    if (location.starts_with(L"//")) {
+        return Redirected(from, (from.scheme == HttpScheme::Https ? L"https:" : L"http:") + location);
+    }
+    if (location.starts_with(L"/")) {
+        next.path = location;
+        return next;
+    }
+    if (location.find(L"://") == std::wstring::npos) {
+        // Relative to the folder of the current path.
+        size_t slash = from.path.rfind(L'/');
+        next.path = (slash == std::wstring::npos ? L"/" : from.path.substr(0, slash + 1)) + location;
+        return next;
+    }
+    URL_COMPONENTSW parts {};
+    parts.dwStructSize = sizeof parts;
+    wchar_t host[INTERNET_MAX_HOST_NAME_LENGTH + 1] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = INTERNET_MAX_HOST_NAME_LENGTH + 1;
+    parts.dwUrlPathLength = 1; // pointers into `location`
+    parts.dwExtraInfoLength = 1;
+    parts.dwUserNameLength = 1;
+    if (!InternetCrackUrlW(location.c_str(), DWORD(location.size()), 0, &parts))
+        return std::nullopt;
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS)
+        return std::nullopt;
+    // Credentials in a redirection's address are not taken.
+    if (parts.dwUserNameLength > 0)
+        return std::nullopt;
+    next.scheme = parts.nScheme == INTERNET_SCHEME_HTTPS ? HttpScheme::Https : HttpScheme::Http;
+    next.host.assign(host, parts.dwHostNameLength);
+    next.port = parts.nPort;
+    next.path.assign(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength);
+    if (parts.lpszExtraInfo)
+        next.path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (next.path.empty())
+        next.path = L"/";
+    return next;
+}
+
+HttpError ErrorOfCode(DWORD code, bool connected)
+{
+    switch (code) {
+    case ERROR_INTERNET_INVALID_URL:
+    case ERROR_INTERNET_UNRECOGNIZED_SCHEME:
+        return HttpError::BadAddress;
+    case ERROR_INTERNET_NAME_NOT_RESOLVED:
+        return HttpError::CannotResolve;
+    case ERROR_INTERNET_CANNOT_CONNECT:
+        return HttpError::CannotConnect;
+    case ERROR_INTERNET_TIMEOUT:
+        return connected ? HttpError::NoProgress : HttpError::CannotConnect;
+    case ERROR_INTERNET_INVALID_CA:
+    case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+    case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+    case ERROR_INTERNET_SEC_CERT_ERRORS:
+    case ERROR_INTERNET_SEC_CERT_NO_REV:
+    case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+    case ERROR_INTERNET_SEC_CERT_REVOKED:
+    case ERROR_INTERNET_SEC_INVALID_CERT:
+    case ERROR_INTERNET_SECURITY_CHANNEL_ERROR:
+    case ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED:
+        return HttpError::Tls;
+    default:
+        return HttpError::Failed;
+    }
+}
+
+std::string DescribeCode(DWORD code)
+{
+    wchar_t* text = nullptr;
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE
+            | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        GetModuleHandleW(L"wininet.dll"), code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string described = "WinInet error " + std::to_string(code);
+    if (length > 0 && text) {
+        std::wstring_view message(text, length);
+        while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+            message.remove_suffix(1);
+        described += ": " + Utf8FromWide(message);
+    }
+    if (text)
+        LocalFree(text);
+    return described;
+}
+
+std::string_view DescribeAbort(Abort abort)
+{
+    switch (abort) {
+    case Abort::NoProgress: return "no data arrived within the no-progress limit";
+    case Abort::TimedOut: return "the transfer took longer than its limit";
+    case Abort::HeadersTooLarge: return "the response head is too large";
+    case Abort::Cancelled: return "cancelled";
+    case Abort::None: break;
+    }
+    return {};
+}
+
+HttpError ErrorOfAbort(Abort abort, bool connected)
+{
+    switch (abort) {
+    case Abort::NoProgress: return connected ? HttpError::NoProgress : HttpError::CannotConnect;
+    case Abort::TimedOut: return HttpError::TimedOut;
+    case Abort::HeadersTooLarge: return HttpError::HeadersTooLarge;
+    case Abort::Cancelled: return HttpError::Cancelled;
+    case Abort::None: break;
+    }
+    return HttpError::Failed;
+}
+
+bool IsRedirection(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+} // namespace
+
+void WinInetHttpTransport::SessionClose::operator()(void* handle) const
+{
+    InternetCloseHandle(static_cast<HINTERNET>(handle));
+}
+
+WinInetHttpTransport::WinInetHttpTransport()
+    : WinInetHttpTransport(Options {})
+{
+}
+
+WinInetHttpTransport::WinInetHttpTransport(Options options)
+    : m_options(options)
+{
+}
+
+WinInetHttpTransport::~WinInetHttpTransport() = default;
+
+bool WinInetHttpTransport::OpenSession()
+{
+    if (!m_session) {
+        // No agent here: each request names its own.
+        HINTERNET session = InternetOpenW(nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+        if (!session)
+            return false;
+        InternetSetStatusCallbackW(session, &OnStatus);
+        m_session.reset(session);
+    }
+    return true;
+}
+
+void WinInetHttpTransport::CloseSession()
+{
+    m_session.reset();
+}
+
+HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSink& sink)
+{
+    if (!OpenSession())
+        return { HttpError::Failed, "the network library could not be set up" };
+    if (!IsPlainHttpHost(request.host))
+        return { HttpError::BadAddress, "the address is not a valid web address" };
+
+    Target target;
+    target.scheme = request.scheme;
+    target.host = WideFromUtf8(request.host);
+    // WinInet takes a bracketed IPv6 address without its brackets.
+    if (target.host.size() > 2 && target.host.front() == L'[' && target.host.back() == L']')
+        target.host = target.host.substr(1, target.host.size() - 2);
+    target.port = request.port;
+    target.path = request.path.empty() ? std::wstring(L"/") : WideFromUtf8(request.path);
+    const std::wstring firstHost = target.host;
+
+    std::wstring headers;
+    if (!request.userAgent.empty())
+        headers += L"User-Agent: " + WideFromUtf8(request.userAgent) + L"\r\n";
+    if (request.noCache)
+        headers += L"Cache-Control: no-cache\r\n";
+
+    Watchdog watchdog(request, m_options.maxHeadBytes);
+    auto failure = [&](DWORD code) -> HttpResult {
+        watchdog.Release();
+        if (Abort abort = watchdog.Reason(); abort != Abort::None)
+            return { ErrorOfAbort(abort, watchdog.IsConnected()), std::string(DescribeAbort(abort)) };
+        return { ErrorOfCode(code, watchdog.IsConnected()), DescribeCode(code) };
+    };
+
+    for (int redirects = 0;; ++redirects) {
+        INTERNET_PORT port = target.port != 0 ? target.port
+            : target.scheme == HttpScheme::Https ? INTERNET_DEFAULT_HTTPS_PORT
+                                                  : INTERNET_DEFAULT_HTTP_PORT;
+        // Credentials go only to the host they were given for.
+        bool credentials = !request.userName.empty() && target.host == firstHost;
+        std::wstring user = credentials ? WideFromUtf8(request.userName) : std::wstring();
+        std::wstring password = credentials ? WideFromUtf8(request.password) : std::wstring();
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&watchdog);
+        HINTERNET connection = InternetConnectW(static_cast<HINTERNET>(m_session.get()), target.host.c_str(), port,
+            credentials ? user.c_str() : nullptr, credentials ? password.c_str() : nullptr, INTERNET_SERVICE_HTTP, 0,
+            context);
+        SecureZeroMemory(password.data(), password.size() * sizeof(wchar_t));
+        if (!connection)
+            return failure(GetLastError());
+
+        DWORD flags = INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES
+            | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD
+            | (request.noCache ? INTERNET_FLAG_PRAGMA_NOCACHE : 0)
+            | (target.scheme == HttpScheme::Https ? INTERNET_FLAG_SECURE : 0);
+        std::wstring referrer = WideFromUtf8(request.referrer);
+        HINTERNET handle = HttpOpenRequestW(connection, L"GET", target.path.c_str(),
+            request.http10 ? L"HTTP/1.0" : nullptr, referrer.empty() ? nullptr : referrer.c_str(), nullptr, flags,
+            context);
+        watchdog.Attach(connection, handle);
+        if (!handle)
+            return failure(GetLastError());
+
+        DWORD limit = DWORD(std::min<int64_t>(request.noProgressLimit.count(), MAXDWORD));
+        InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &limit, sizeof limit);
+        InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &limit, sizeof limit);
+        InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &limit, sizeof limit);
+
+        watchdog.Progress();
+        if (!HttpSendRequestW(handle, headers.c_str(), DWORD(headers.size()), nullptr, 0))
+            return failure(GetLastError());
+        watchdog.Progress();
+
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        DWORD index = 0;
+        if (!HttpQueryInfoW(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, &index))
+            return failure(GetLastError());
+
+        if (IsRedirection(int(status))) {
+            std::optional<std::wstring> location = QueryHeader(handle, HTTP_QUERY_LOCATION);
+            if (location) {
+                watchdog.Release();
+                if (redirects >= m_options.maxRedirects)
+                    return { HttpError::TooManyRedirects, "more redirections than allowed" };
+                std::optional<Target> next = Redirected(target, *location);
+                if (!next)
+                    return { HttpError::Failed, "the redirection's address cannot be followed" };
+                // A secure address is never followed to a plain one.
+                if (target.scheme == HttpScheme::Https && next->scheme != HttpScheme::Https)
+                    return { HttpError::Failed, "a secure address was redirected to a plain one" };
+                target = *next;
+                continue;
+            }
+        }
+
+        HttpResponseHead head;
+        head.statusCode = int(status);
+        head.contentType = QueryHeaderText(handle, HTTP_QUERY_CONTENT_TYPE);
+        head.lastModified = QueryHeaderText(handle, HTTP_QUERY_LAST_MODIFIED);
+        head.contentLength = QueryHeaderText(handle, HTTP_QUERY_CONTENT_LENGTH);
+        if (!sink.OnResponseHead(head)) {
+            watchdog.Release();
+            return {};
+        }
+
+        uint64_t declared = 0;
+        bool hasLength = false;
+        if (head.contentLength) {
+            const std::string& text = *head.contentLength;
+            hasLength = std::from_chars(text.data(), text.data() + text.size(), declared).ec == std::errc();
+        }
+        uint64_t received = 0;
+        char buffer[16384];
+        for (;;) {
+            DWORD read = 0;
+            if (!InternetReadFile(handle, buffer, sizeof buffer, &read))
+                return failure(GetLastError());
+            if (read == 0)
+                break;
+            watchdog.Progress();
+            received += read;
+            if (!sink.OnBodyData(std::string_view(buffer, read))) {
+                watchdog.Release();
+                return {};
+            }
+        }
+        watchdog.Release();
+        if (Abort abort = watchdog.Reason(); abort != Abort::None)
+            return { ErrorOfAbort(abort, true), std::string(DescribeAbort(abort)) };
+        if (hasLength && received < declared)
+            return { HttpError::ClosedEarly, "the server closed before the declared length" };
+        return {};
+    }
+}
+
+} // namespace qor::platform::win32
+
+namespace qor::platform {
+
+std::unique_ptr<HttpTransport> CreateHttpTransport()
+{
+    return std::make_unique<win32::WinInetHttpTransport>();
+}
+
+} // namespace qor::platform
