@@ -11,6 +11,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,13 +25,29 @@ using SteadyClock = std::chrono::steady_clock;
 
 enum class Abort { None, NoProgress, TimedOut, HeadersTooLarge, Cancelled };
 
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// What WinInet's status callback reports of a transfer. Shared, because a request's send may
+// outlive the transfer that gave up on it (see SendRequest).
+struct TransferState {
+    std::atomic<int64_t> lastProgress { NowMs() };
+    std::atomic<size_t> headBytes { 0 };
+    std::atomic<bool> connected { false };
+
+    void Progress() { lastProgress = NowMs(); }
+};
+
 // Keeps the limits that WinInet's blocking calls cannot: it wakes often, and when a limit passes
-// it closes the transfer's handles, which ends the call that waits on them.
+// it closes the transfer's handles, which ends the call that waits on them where WinInet allows.
 class Watchdog {
 public:
-    Watchdog(const HttpRequest& request, size_t maxHeadBytes)
+    Watchdog(const HttpRequest& request, size_t maxHeadBytes, std::shared_ptr<TransferState> state)
         : m_request(request)
         , m_maxHeadBytes(maxHeadBytes)
+        , m_state(std::move(state))
         , m_thread([this] { Watch(); })
     {
     }
@@ -61,43 +78,40 @@ public:
         CloseHandles();
     }
 
-    void Progress() { m_lastProgress = Now(); }
-    void HeadBytes(size_t bytes) { m_headBytes += bytes; }
-    void Connected() { m_connected = true; }
-    bool IsConnected() const { return m_connected; }
     Abort Reason() const { return m_abort; }
 
 private:
-    static int64_t Now()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch()).count();
-    }
-
     void CloseHandles()
     {
-        if (m_handle)
-            InternetCloseHandle(m_handle);
-        if (m_connection)
-            InternetCloseHandle(m_connection);
+        if (!m_handle && !m_connection)
+            return;
+        // Closing a request may read the rest of its body first (to keep the connection for reuse):
+        // not on the transfer's time. The callbacks that closing sends still reach the state.
+        std::thread([handle = m_handle, connection = m_connection, state = m_state] {
+            if (handle)
+                InternetCloseHandle(handle);
+            if (connection)
+                InternetCloseHandle(connection);
+        }).detach();
         m_handle = nullptr;
         m_connection = nullptr;
     }
 
     void Watch()
     {
-        const int64_t start = Now();
+        const int64_t start = NowMs();
         std::unique_lock lock(m_mutex);
         while (!m_stop) {
             m_wake.wait_for(lock, std::chrono::milliseconds(50));
             if (m_stop)
                 return;
-            int64_t now = Now();
+            int64_t now = NowMs();
             Abort abort = Abort::None;
             if (m_request.cancel && m_request.cancel->load())
                 abort = Abort::Cancelled;
-            else if (m_headBytes > m_maxHeadBytes)
+            else if (m_state->headBytes > m_maxHeadBytes)
                 abort = Abort::HeadersTooLarge;
-            else if (now - m_lastProgress >= m_request.noProgressLimit.count())
+            else if (now - m_state->lastProgress >= m_request.noProgressLimit.count())
                 abort = Abort::NoProgress;
             else if (now - start >= m_request.totalLimit.count())
                 abort = Abort::TimedOut;
@@ -111,9 +125,7 @@ private:
 
     const HttpRequest& m_request;
     const size_t m_maxHeadBytes;
-    std::atomic<int64_t> m_lastProgress { Now() };
-    std::atomic<size_t> m_headBytes { 0 };
-    std::atomic<bool> m_connected { false };
+    std::shared_ptr<TransferState> m_state;
     std::atomic<Abort> m_abort { Abort::None };
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -127,20 +139,55 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* informa
 {
     if (context == 0)
         return;
-    Watchdog& watchdog = *reinterpret_cast<Watchdog*>(context);
+    TransferState& state = *reinterpret_cast<TransferState*>(context);
     switch (status) {
     case INTERNET_STATUS_CONNECTED_TO_SERVER:
-        watchdog.Connected();
-        watchdog.Progress();
+        state.connected = true;
+        state.Progress();
         break;
     case INTERNET_STATUS_RESPONSE_RECEIVED:
         if (information && length >= sizeof(DWORD))
-            watchdog.HeadBytes(*static_cast<DWORD*>(information));
-        watchdog.Progress();
+            state.headBytes += *static_cast<DWORD*>(information);
+        state.Progress();
         break;
     default:
         break;
     }
+}
+
+// A request's send, on a thread of its own. Closing a request's handle does not end every
+// implementation's blocking send (Wine's reads a response head for as long as the server sends
+// one), so the transfer waits for the send only while the watchdog allows; a send it gave up on
+// ends in its own time, holding the state its callbacks reach.
+struct PendingSend {
+    std::shared_ptr<TransferState> state;
+    HINTERNET handle = nullptr;
+    std::wstring headers;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    DWORD error = 0;
+};
+
+// ERROR_SUCCESS when the request was sent and its response head read; otherwise the error, or
+// ERROR_INTERNET_OPERATION_CANCELLED when the watchdog ended the wait.
+DWORD SendRequest(const Watchdog& watchdog, std::shared_ptr<PendingSend> send)
+{
+    std::thread([send] {
+        BOOL sent = HttpSendRequestW(send->handle, send->headers.c_str(), DWORD(send->headers.size()), nullptr, 0);
+        DWORD error = sent ? ERROR_SUCCESS : GetLastError();
+        {
+            std::lock_guard lock(send->mutex);
+            send->done = true;
+            send->error = error;
+        }
+        send->finished.notify_all();
+    }).detach();
+
+    std::unique_lock lock(send->mutex);
+    while (!send->done && watchdog.Reason() == Abort::None)
+        send->finished.wait_for(lock, std::chrono::milliseconds(50));
+    return send->done ? send->error : DWORD(ERROR_INTERNET_OPERATION_CANCELLED);
 }
 
 // One place a request goes to; redirections replace it.
@@ -352,12 +399,13 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
     if (request.noCache)
         headers += L"Cache-Control: no-cache\r\n";
 
-    Watchdog watchdog(request, m_options.maxHeadBytes);
+    auto state = std::make_shared<TransferState>();
+    Watchdog watchdog(request, m_options.maxHeadBytes, state);
     auto failure = [&](DWORD code) -> HttpResult {
         watchdog.Release();
         if (Abort abort = watchdog.Reason(); abort != Abort::None)
-            return { ErrorOfAbort(abort, watchdog.IsConnected()), std::string(DescribeAbort(abort)) };
-        return { ErrorOfCode(code, watchdog.IsConnected()), DescribeCode(code) };
+            return { ErrorOfAbort(abort, state->connected), std::string(DescribeAbort(abort)) };
+        return { ErrorOfCode(code, state->connected), DescribeCode(code) };
     };
 
     for (int redirects = 0;; ++redirects) {
@@ -368,7 +416,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
         bool credentials = !request.userName.empty() && target.host == firstHost;
         std::wstring user = credentials ? WideFromUtf8(request.userName) : std::wstring();
         std::wstring password = credentials ? WideFromUtf8(request.password) : std::wstring();
-        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&watchdog);
+        DWORD_PTR context = reinterpret_cast<DWORD_PTR>(state.get());
         HINTERNET connection = InternetConnectW(static_cast<HINTERNET>(m_session.get()), target.host.c_str(), port,
             credentials ? user.c_str() : nullptr, credentials ? password.c_str() : nullptr, INTERNET_SERVICE_HTTP, 0,
             context);
@@ -388,15 +436,21 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
         if (!handle)
             return failure(GetLastError());
 
-        DWORD limit = DWORD(std::min<int64_t>(request.noProgressLimit.count(), MAXDWORD));
+        // The socket's own limits, a second later than the watchdog's, so that the watchdog names the
+        // reason and these only end calls that closing the handles could not.
+        DWORD limit = DWORD(std::min<int64_t>(request.noProgressLimit.count() + 1000, MAXDWORD));
         InternetSetOptionW(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &limit, sizeof limit);
         InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &limit, sizeof limit);
         InternetSetOptionW(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &limit, sizeof limit);
 
-        watchdog.Progress();
-        if (!HttpSendRequestW(handle, headers.c_str(), DWORD(headers.size()), nullptr, 0))
-            return failure(GetLastError());
-        watchdog.Progress();
+        state->Progress();
+        auto send = std::make_shared<PendingSend>();
+        send->state = state;
+        send->handle = handle;
+        send->headers = headers;
+        if (DWORD error = SendRequest(watchdog, send); error != ERROR_SUCCESS)
+            return failure(error);
+        state->Progress();
 
         DWORD status = 0;
         DWORD size = sizeof status;
@@ -445,7 +499,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
                 return failure(GetLastError());
             if (read == 0)
                 break;
-            watchdog.Progress();
+            state->Progress();
             received += read;
             if (!sink.OnBodyData(std::string_view(buffer, read))) {
                 watchdog.Release();
