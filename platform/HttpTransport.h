@@ -89,6 +89,11 @@ public:
 // The platform's transport.
 std::unique_ptr<HttpTransport> CreateHttpTransport();
 
+// Why a transport ended a transfer itself, and the result that reports it; `connected` tells a
+// server that never answered the connection from one that went silent.
+enum class HttpAbort { None, NoProgress, TimedOut, HeadersTooLarge, Cancelled };
+HttpResult HttpAbortResult(HttpAbort abort, bool connected);
+
 // Whether `host` is only a host: what the network libraries take as a host is wider than a host
 // name, and credentials, paths or queries in it could move into another part of the address.
 bool IsPlainHttpHost(std::string_view host);

@@ -29,6 +29,9 @@ struct RunResult {
 // streams are on /dev/null and no other descriptor is inherited.
 RunResult RunAndWait(const std::vector<std::string>& argv);
 
+// The program's arguments after its name, in UTF-8 (Windows hands main() its code page's text).
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // Full path of the running program.
 std::string CurrentExecutablePath();
 

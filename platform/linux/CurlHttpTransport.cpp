@@ -43,7 +43,7 @@ std::unique_ptr<CURLU, UrlDeleter> MakeUrl(const HttpRequest& request)
     return url;
 }
 
-enum class Abort { None, NoProgress, TimedOut, HeadersTooLarge, Cancelled };
+using Abort = HttpAbort;
 
 struct Transfer {
     const HttpRequest& request;
@@ -142,18 +142,6 @@ int OnTick(void* user, curl_off_t, curl_off_t bodyBytes, curl_off_t, curl_off_t)
 
 HttpError ErrorOf(const Transfer& transfer, CURLcode code)
 {
-    switch (transfer.abort) {
-    case Abort::NoProgress:
-        return transfer.connected ? HttpError::NoProgress : HttpError::CannotConnect;
-    case Abort::TimedOut:
-        return HttpError::TimedOut;
-    case Abort::HeadersTooLarge:
-        return HttpError::HeadersTooLarge;
-    case Abort::Cancelled:
-        return HttpError::Cancelled;
-    case Abort::None:
-        break;
-    }
     switch (code) {
     case CURLE_OK:
         return HttpError::None;
@@ -181,18 +169,6 @@ HttpError ErrorOf(const Transfer& transfer, CURLcode code)
     default:
         return HttpError::Failed;
     }
-}
-
-std::string_view DescribeAbort(Abort abort)
-{
-    switch (abort) {
-    case Abort::NoProgress: return "no data arrived within the no-progress limit";
-    case Abort::TimedOut: return "the transfer took longer than its limit";
-    case Abort::HeadersTooLarge: return "the response head is too large";
-    case Abort::Cancelled: return "cancelled";
-    case Abort::None: break;
-    }
-    return {};
 }
 
 } // namespace
@@ -302,11 +278,9 @@ HttpResult CurlHttpTransport::Get(const HttpRequest& request, HttpResponseSink& 
             transfer.DeliverHead(); // an empty body
         return {};
     }
-    HttpResult result { ErrorOf(transfer, code), {} };
-    std::string_view aborted = DescribeAbort(transfer.abort);
-    result.detail = !aborted.empty() ? std::string(aborted)
-        : errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code));
-    return result;
+    if (transfer.abort != Abort::None)
+        return HttpAbortResult(transfer.abort, transfer.connected);
+    return { ErrorOf(transfer, code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
 }
 
 std::unique_ptr<HttpTransport> CreateHttpTransport()

@@ -4,16 +4,30 @@
 
 namespace qor::platform::win32 {
 
-std::wstring WideFromCodePage(std::string_view text)
+namespace {
+
+std::wstring Widen(UINT codePage, std::string_view text)
 {
     if (text.empty())
         return {};
-    int length = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+    int length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
     if (length <= 0)
         return {};
     std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), length);
+    MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), wide.data(), length);
     return wide;
+}
+
+} // namespace
+
+std::wstring WideFromCodePage(std::string_view text)
+{
+    return Widen(CP_ACP, text);
+}
+
+std::wstring WideFromUtf8(std::string_view text)
+{
+    return Widen(CP_UTF8, text);
 }
 
 std::optional<std::string> CodePageFromWide(std::wstring_view text)

@@ -14,5 +14,7 @@ std::wstring WideFromCodePage(std::string_view text);
 // would name another file.
 std::optional<std::string> CodePageFromWide(std::wstring_view text);
 std::string Utf8FromWide(std::wstring_view text);
+// The platform interfaces speak UTF-8 (registry texts, paths of the new services, addresses).
+std::wstring WideFromUtf8(std::string_view text);
 
 } // namespace qor::platform::win32

@@ -1,7 +1,6 @@
 #include "platform/win32/WinInetHttpTransport.h"
 
 #include "platform/win32/TextCodePage.h"
-#include "platform/win32/WideText.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -23,7 +22,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-enum class Abort { None, NoProgress, TimedOut, HeadersTooLarge, Cancelled };
+using Abort = HttpAbort;
 
 int64_t NowMs()
 {
@@ -310,30 +309,6 @@ std::string DescribeCode(DWORD code)
     return described;
 }
 
-std::string_view DescribeAbort(Abort abort)
-{
-    switch (abort) {
-    case Abort::NoProgress: return "no data arrived within the no-progress limit";
-    case Abort::TimedOut: return "the transfer took longer than its limit";
-    case Abort::HeadersTooLarge: return "the response head is too large";
-    case Abort::Cancelled: return "cancelled";
-    case Abort::None: break;
-    }
-    return {};
-}
-
-HttpError ErrorOfAbort(Abort abort, bool connected)
-{
-    switch (abort) {
-    case Abort::NoProgress: return connected ? HttpError::NoProgress : HttpError::CannotConnect;
-    case Abort::TimedOut: return HttpError::TimedOut;
-    case Abort::HeadersTooLarge: return HttpError::HeadersTooLarge;
-    case Abort::Cancelled: return HttpError::Cancelled;
-    case Abort::None: break;
-    }
-    return HttpError::Failed;
-}
-
 bool IsRedirection(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -404,7 +379,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
     auto failure = [&](DWORD code) -> HttpResult {
         watchdog.Release();
         if (Abort abort = watchdog.Reason(); abort != Abort::None)
-            return { ErrorOfAbort(abort, state->connected), std::string(DescribeAbort(abort)) };
+            return HttpAbortResult(abort, state->connected);
         return { ErrorOfCode(code, state->connected), DescribeCode(code) };
     };
 
@@ -508,7 +483,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
         }
         watchdog.Release();
         if (Abort abort = watchdog.Reason(); abort != Abort::None)
-            return { ErrorOfAbort(abort, true), std::string(DescribeAbort(abort)) };
+            return HttpAbortResult(abort, true);
         if (hasLength && received < declared)
             return { HttpError::ClosedEarly, "the server closed before the declared length" };
         return {};

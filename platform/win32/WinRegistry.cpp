@@ -2,7 +2,6 @@
 
 #include "platform/win32/RegistryKeyHandle.h"
 #include "platform/win32/TextCodePage.h"
-#include "platform/win32/WideText.h"
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/RegistryKeyHandle.h"
 #include "platform/win32/TextCodePage.h"
-#include "platform/win32/WideText.h"
 
 #include <aclapi.h>
 #include <sddl.h>

@@ -2,7 +2,6 @@
 
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/TextCodePage.h"
-#include "platform/win32/WideText.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <windows.h>
 
 namespace qor {
@@ -62,6 +63,19 @@ TEST_F(WindowsProgramsTest, QorctlAndRegReadEachOthersSettings)
     EXPECT_EQ(Ctl({ "get", "PersonalMessage" }).out, longMessage + "\n");
 }
 
+TEST_F(WindowsProgramsTest, TextOutsideTheCodePageKeepsEveryCharacter)
+{
+    const std::string text = "Café ✓ Ελληνικά";
+    ASSERT_EQ(Ctl({ "set", "PersonalMessage", text }).exitCode, 0);
+    EXPECT_EQ(Ctl({ "get", "PersonalMessage" }).out, text + "\n");
+    wchar_t stored[64] = {};
+    DWORD size = sizeof stored;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, std::wstring(kSettingsKey.begin(), kSettingsKey.end()).c_str(),
+                  L"PersonalMessage", RRF_RT_REG_SZ, nullptr, stored, &size),
+        ERROR_SUCCESS);
+    EXPECT_STREQ(stored, L"Café ✓ Ελληνικά") << "stored as the system's own tools read text";
+}
+
 TEST_F(WindowsProgramsTest, AMissingSettingReadsAsItsDefaultAndErrorsKeepTheirExitCodes)
 {
     EXPECT_EQ(Ctl({ "get", "LastUpdateResult" }).out, "No data\n");
@@ -112,6 +126,70 @@ TEST_F(WindowsProgramsTest, SetqorMakesTheInstalledFileTheScreenSaver)
     wchar_t boot[MAX_PATH] = {};
     GetPrivateProfileStringW(L"boot", L"SCRNSAVE.EXE", L"", boot, MAX_PATH, L"system.ini");
     EXPECT_STREQ(boot, L"C:\\windows\\system32\\Qorvane.scr");
+}
+
+TEST_F(WindowsProgramsTest, QORLaunchStartsTheScreenSaverInTheSystemDirectoryWithNoArguments)
+{
+    wchar_t folder[MAX_PATH];
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    std::wstring saver = std::wstring(folder, length) + L"\\Qorvane.scr";
+    std::string probe = testing::BuildPath(QOR_PROBE_PATH);
+    ASSERT_TRUE(CopyFileW(std::wstring(probe.begin(), probe.end()).c_str(), saver.c_str(), FALSE));
+    wchar_t temporary[MAX_PATH];
+    GetTempPathW(MAX_PATH, temporary);
+    std::wstring record = std::wstring(temporary) + L"qorvane-launch-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    SetEnvironmentVariableW(L"QORVANE_PROBE_RECORD", record.c_str());
+
+    EXPECT_EQ(RunChild({ Program("launch/QORLaunch.exe"), "ignored" }).exitCode, 0);
+    // The launcher does not wait for the screen saver: wait for its record.
+    std::wstring line;
+    for (int i = 0; i < 600 && line.empty(); ++i) {
+        std::ifstream file(record, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+        if (line.empty())
+            Sleep(50);
+    }
+    EXPECT_EQ(line, L"\"" + saver + L"\"") << "the screen saver's own path, quoted, and nothing else";
+    DeleteFileW(record.c_str());
+    DeleteFileW(saver.c_str());
+}
+
+// The manifest asks for the execution level each program needs; the version information names
+// the product.
+TEST(WindowsProgramsFormat, ManifestsAskForTheRightLevelAndVersionsNameTheProduct)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "ctl/qorctl.exe", "asInvoker" },
+        { "elev/QORElev.exe", "requireAdministrator" },
+        { "launch/QORLaunch.exe", "asInvoker" },
+        { "setsaver/setqor.exe", "asInvoker" },
+    };
+    for (const auto& [relative, level] : cases) {
+        std::wstring path;
+        for (char c : Program(relative))
+            path.push_back(wchar_t(c));
+        HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_TRUE(module) << relative;
+        HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+        ASSERT_TRUE(found) << relative;
+        std::string manifest(static_cast<const char*>(LockResource(LoadResource(module, found))),
+            SizeofResource(module, found));
+        EXPECT_NE(manifest.find(std::string("level=\"") + level + "\""), std::string::npos) << relative;
+        EXPECT_TRUE(FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) << relative << ": no icon";
+        FreeLibrary(module);
+
+        DWORD ignored = 0;
+        std::vector<char> version(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+        ASSERT_FALSE(version.empty()) << relative;
+        ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, DWORD(version.size()), version.data())) << relative;
+        wchar_t* product = nullptr;
+        UINT size = 0;
+        ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\ProductName",
+            reinterpret_cast<void**>(&product), &size)) << relative;
+        EXPECT_STREQ(product, L"Qorvane") << relative;
+    }
 }
 
 // The optional header's magic tells PE32 (0x10b) from PE32+; the machine is i386 (0x14c).

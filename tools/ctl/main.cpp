@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/Processes.h"
 #include "platform/Registry.h"
 #include "tools/ctl/CtlContext.h"
 #include "tools/ctl/ConfigCommands.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
     // The trace is for a debugger's eyes; on a terminal it would bury the command's own answer.
     platform::SendDebugOutputToSystemLog();
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
     if (arguments.empty())
         return Usage(std::cerr, kExitUsage);
     if (arguments[0] == "--help" || arguments[0] == "-h" || arguments[0] == "help")

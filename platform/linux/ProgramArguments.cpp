@@ -1,0 +1,12 @@
+#include "platform/Processes.h"
+
+namespace qor::platform {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv)
+{
+    if (argc <= 1)
+        return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+} // namespace qor::platform
