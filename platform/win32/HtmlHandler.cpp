@@ -12,13 +12,15 @@ namespace qor::platform {
 
 std::vector<std::string> HtmlHandlerCommand()
 {
-    // The command that opens .htm files, as Explorer would run it.
-    DWORD size = 0;
-    AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".htm", L"open", nullptr, &size);
-    if (size == 0)
-        return {};
+    // The command that opens .htm files, as Explorer would run it; a longer one asks for more room.
+    DWORD size = 1024;
     std::wstring command(size, L'\0');
-    if (FAILED(AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".htm", L"open", command.data(), &size)))
+    HRESULT result = AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".htm", L"open", command.data(), &size);
+    if ((result == E_POINTER || result == HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)) && size > command.size()) {
+        command.assign(size, L'\0');
+        result = AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_COMMAND, L".htm", L"open", command.data(), &size);
+    }
+    if (FAILED(result))
         return {};
     command.resize(wcsnlen(command.c_str(), command.size()));
 

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <windows.h>
+#include <shellapi.h>
 
 namespace qor {
 namespace {
@@ -145,13 +147,18 @@ TEST_F(WindowsProgramsTest, QORLaunchStartsTheScreenSaverInTheSystemDirectoryWit
     // The launcher does not wait for the screen saver: wait for its record.
     std::wstring line;
     for (int i = 0; i < 600 && line.empty(); ++i) {
-        std::ifstream file(record, std::ios::binary);
+        std::ifstream file(std::filesystem::path(record), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
         if (line.empty())
             Sleep(50);
     }
-    EXPECT_EQ(line, L"\"" + saver + L"\"") << "the screen saver's own path, quoted, and nothing else";
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(line.c_str(), &count);
+    ASSERT_TRUE(arguments);
+    EXPECT_EQ(count, 1) << "the screen saver's own path and nothing else";
+    EXPECT_EQ(std::wstring(arguments[0]), saver);
+    LocalFree(arguments);
     DeleteFileW(record.c_str());
     DeleteFileW(saver.c_str());
 }
