@@ -194,12 +194,6 @@ public:
         return ErrorOf(DWORD(RegSetKeySecurity(key.get(), DACL_SECURITY_INFORMATION, &descriptor)));
     }
 
-    RegError EnsureKey(RegRoot root, std::string_view path) override
-    {
-        win32::RegistryKeyHandle key;
-        return ErrorOf(DWORD(win32::OpenRegistryKey(root, path, KEY_READ, true, key)));
-    }
-
     bool StartElevated(const std::vector<std::string>& arguments) override
     {
         std::wstring program = win32::ExecutableFileName();

@@ -23,7 +23,11 @@ protected:
     {
         path = "Software\\Qorvane Tests\\Security " + std::to_string(GetCurrentProcessId()) + "-"
             + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        ASSERT_EQ(security->EnsureKey(RegRoot::CurrentUser, path), RegError::Success);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::wstring(path.begin(), path.end()).c_str(), 0, nullptr, 0,
+                      KEY_READ, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
     }
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, std::wstring(path.begin(), path.end()).c_str()); }
 

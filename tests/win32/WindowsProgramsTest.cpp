@@ -111,6 +111,8 @@ TEST_F(WindowsProgramsTest, QORElevOpensTheCommonSettingsToEveryoneOnce)
         }
         return count;
     };
+    // The installer creates the machine's key; QORElev changes only its access list.
+    ASSERT_EQ(Reg({ "add", "HKLM\\" + kSettingsKey, "/f" }).exitCode, 0);
     ASSERT_EQ(RunChild({ Program("elev/QORElev.exe") }).exitCode, 0);
     EXPECT_EQ(everyoneEntries(), 1);
     ASSERT_EQ(RunChild({ Program("elev/QORElev.exe"), "ignored", "arguments" }).exitCode, 0);
