@@ -27,13 +27,17 @@ function(qor_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 
-# qor_test(name SOURCES ... DEPENDS ... [LABELS ...] [PROPERTIES name value ...]): a GoogleTest
-# program registered with ctest, each test with those properties.
+# qor_test(name SOURCES ... DEPENDS ... [LABELS ...] [PROPERTIES name value ...] [EMULATOR program]):
+# a GoogleTest program registered with ctest, each test with those properties; a cross-built one
+# runs through EMULATOR instead of the toolchain's.
 function(qor_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "EMULATOR" "SOURCES;DEPENDS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     qor_target_defaults(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+    if(ARG_EMULATOR)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_EMULATOR})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 

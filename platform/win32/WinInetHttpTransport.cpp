@@ -76,6 +76,18 @@ public:
         std::lock_guard lock(m_mutex);
         CloseHandles();
     }
+    // The same, waiting for the close: the next request of a redirection must not meet the
+    // connection of this one still in use.
+    void ReleaseNow()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handle)
+            InternetCloseHandle(m_handle);
+        if (m_connection)
+            InternetCloseHandle(m_connection);
+        m_handle = nullptr;
+        m_connection = nullptr;
+    }
 
     Abort Reason() const { return m_abort; }
 
@@ -436,7 +448,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
         if (IsRedirection(int(status))) {
             std::optional<std::wstring> location = QueryHeader(handle, HTTP_QUERY_LOCATION);
             if (location) {
-                watchdog.Release();
+                watchdog.ReleaseNow();
                 if (redirects >= m_options.maxRedirects)
                     return { HttpError::TooManyRedirects, "more redirections than allowed" };
                 std::optional<Target> next = Redirected(target, *location);

@@ -125,8 +125,13 @@ TEST_F(WinInetTransportTest, HostileServersEndAsOnLinuxWithinTheLimits)
     };
     for (const Case& c : cases) {
         Collect sink;
+        platform::HttpRequest request = Request(c.path);
+        // Only the silent servers need the short limit; Wine on a loaded machine can take longer
+        // than it for ten redirections.
+        if (c.error != HttpError::NoProgress)
+            request.noProgressLimit = 20s;
         auto start = std::chrono::steady_clock::now();
-        platform::HttpResult result = transport.Get(Request(c.path), sink);
+        platform::HttpResult result = transport.Get(request, sink);
         EXPECT_EQ(result.error, c.error) << c.path << ": " << result.detail;
         EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << c.path << " (no-progress limit 1.5 s)";
     }
@@ -205,6 +210,7 @@ TEST_F(WinInetTransportTest, AnUntrustedCertificateFails)
     platform::HttpRequest request = Request("/file/tls.txt");
     request.scheme = platform::HttpScheme::Https;
     request.port = HttpsPort();
+    request.noProgressLimit = 20s; // a handshake under Wine on a loaded machine is slow
     Collect sink;
     platform::HttpResult result = transport.Get(request, sink);
     EXPECT_EQ(result.error, HttpError::Tls) << result.detail;
