@@ -24,6 +24,12 @@ public:
     virtual void OnRendererGone() = 0;
 };
 
+// What the browser engine keeps of what sites store: cookies, local storage, IndexedDB, the cache.
+enum class SiteData {
+    Kept,   // in the user's own folder, so a page signed in once stays signed in on later runs
+    PerRun, // in memory only: every run starts clean
+};
+
 // The browser engine that shows one page or image at a time. Pop-ups and new windows that a page
 // opens are kept by the control in a hidden browser of its own and never appear; pages get no
 // context menu, no scroll bars and no script dialogs, and reach the external object of

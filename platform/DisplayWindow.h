@@ -44,8 +44,8 @@ public:
     // The transparent window over `area` that takes the mouse above the page: each movement over
     // it reaches the target as WM_MOUSEMOVE 0, 0; buttons and the wheel pass through to this window.
     virtual void CreateInputWindow(const PixelRect& area) = 0;
-    // Null when the browser engine cannot be started.
-    virtual std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events) = 0;
+    // Null when the browser engine cannot be started. Browsers of one window share what sites store.
+    virtual std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events, SiteData siteData) = 0;
 
     // The marquee band: a strip of the window above the page. Its painter measures the band's font
     // before the strip is placed; once shown, every paint of the strip (its exposure, or a request

@@ -73,7 +73,8 @@ void CDefaultOptions::OnCommand(int id, platform::Notify code)
         SetModified();
         UpdateData(true);
         UpdateControls();
-    } else if ((clicked && (id == IDC_IMAGE_SHRINK || id == IDC_IMAGE_STRETCH || id == IDC_IGNORE_MOUSE || id == IDC_INSTANT_PASSWORD || id == IDC_ONE_MONITOR))
+    } else if ((clicked && (id == IDC_IMAGE_SHRINK || id == IDC_IMAGE_STRETCH || id == IDC_IGNORE_MOUSE || id == IDC_INSTANT_PASSWORD || id == IDC_ONE_MONITOR
+            || id == IDC_KEEP_SITE_DATA))
         || (id == IDC_ERROR_PAGE && code == Notify::Changed)) {
         SetModified();
         UpdateData(true);

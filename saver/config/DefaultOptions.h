@@ -6,7 +6,7 @@
 namespace qor {
 
 // Placement and movement of pages and images, the custom error page, mouse handling, instant
-// password protection and the single-monitor choice.
+// password protection, the single-monitor choice and whether pages keep their site data.
 class CDefaultOptions final : public CPropertyPage {
 public:
     static constexpr int kDialogId = IDD_DEFAULT_OPTIONS;

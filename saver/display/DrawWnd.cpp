@@ -203,7 +203,8 @@ void CDrawWnd::CreateBrowser()
         m_window->SetCursorHidden(true);
         m_bCursorHidden = true;
     }
-    m_pBrowser = m_window->CreateBrowser(*this);
+    m_pBrowser = m_window->CreateBrowser(
+        *this, m_context.settings.m_bKeepSiteData ? SiteData::Kept : SiteData::PerRun);
     if (!m_pBrowser) {
         if (m_bCursorHidden) {
             m_window->SetCursorHidden(false);

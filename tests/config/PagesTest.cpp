@@ -160,6 +160,20 @@ TEST_F(PagesTest, TypedSpeedIsClampedAtOnceAndReportedOnLeavingTheEdit)
     sheet->Press(Button::Cancel);
 }
 
+TEST_F(PagesTest, KeepSiteDataBoxShowsAndStoresTheSetting)
+{
+    for (int stored : { 1, 0 }) {
+        settings.m_bKeepSiteData = stored;
+        sheet.reset();
+        platform::DialogControls& page = Open(Kind::DefaultOptions);
+        EXPECT_EQ(page.Check(1210), stored);
+        EXPECT_TRUE(page.IsEnabled(1210));
+        page.UserClick(1210);
+        sheet->Press(Button::Ok);
+        EXPECT_EQ(Stored("KeepSiteData"), std::to_string(1 - stored));
+    }
+}
+
 TEST_F(PagesTest, FullScreenDisablesMovementButKeepsItsValues)
 {
     settings.m_nDefaultSize = 0;

@@ -40,7 +40,7 @@ TEST_F(QorCtlSettingsTest, FreshUserListsEveryDefaultInTableOrder)
         EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << line;
     EXPECT_NE(result.out.find("\nClipList=QORSSL3.00|<<0>>|Tavimo software|file://"), std::string::npos);
     EXPECT_TRUE(result.out.ends_with("\nRSCount=2000\n"));
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 69);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 70);
     EXPECT_FALSE(std::filesystem::exists(dir / "user")) << "listing must not create the key";
 }
 

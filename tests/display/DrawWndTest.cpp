@@ -393,6 +393,17 @@ TEST_F(DrawWndTest, WithoutABrowserTheWindowStillRuns)
     EXPECT_TRUE(wnd->IsWindow());
 }
 
+TEST_F(DrawWndTest, TheBrowserKeepsSiteDataUnlessTheSettingIsOff)
+{
+    EXPECT_EQ(CSettingsRecord().m_bKeepSiteData, 1);
+    for (auto [keep, expected] : { std::pair { 1, SiteData::Kept }, std::pair { 0, SiteData::PerRun } }) {
+        SetInt("KeepSiteData", keep);
+        TestDrawWnd other(context);
+        ASSERT_TRUE(other.CreateFullScreen(windows));
+        EXPECT_EQ(windows.browserSiteData, expected) << "KeepSiteData " << keep;
+    }
+}
+
 TEST_F(DrawWndTest, BackColorAndDisplayArea)
 {
     SetInt("BackColor", 0x00336699);

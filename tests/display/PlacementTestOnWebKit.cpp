@@ -67,7 +67,8 @@ protected:
         gtk_window_set_default_size(GTK_WINDOW(m_window), 1000, 700);
         GtkWidget* fixed = gtk_fixed_new();
         gtk_container_add(GTK_CONTAINER(m_window), fixed);
-        browser = platform::WebKitBrowser::Create(GTK_FIXED(fixed), events);
+        auto context = platform::WebKitBrowser::NewContext(platform::SiteData::PerRun);
+        browser = platform::WebKitBrowser::Create(GTK_FIXED(fixed), events, context.get());
         ASSERT_TRUE(browser);
         browser->SetRect({ 0, 0, 800, 600 });
         gtk_widget_show_all(m_window);

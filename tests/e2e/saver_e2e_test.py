@@ -3,12 +3,13 @@
 import os
 import re
 import stat
+import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from saver_harness import QORVANE, Session, page, png, process_alive, wait_until  # noqa: E402
+from saver_harness import QORCTL, QORVANE, Session, page, png, process_alive, wait_until  # noqa: E402
 
 RED, GREEN, BLUE = "#c00000", "#00c000", "#0000c0"
 
@@ -392,6 +393,53 @@ class PreviewTest(SaverTestCase):
             self.assertEqual(preview.wait(10), 0)
             log = self.s.log(preview)
             self.assertNotRegex(log, r"CRITICAL|invalid", f"{width}x{height}")
+
+
+class SiteDataTest(SaverTestCase):
+    """Pages keep their logins: a cookie with an expiry set on one run comes back on the next."""
+    pages = {
+        # The page reports once the cookie is in the engine's jar: the report carries it.
+        "/login.html": (page(GREEN, "", "fetch('/signed-in');"), "session=kept; Max-Age=86400; Path=/"),
+        "/signed-in": "ok",
+        "/dashboard.html": page(BLUE),
+    }
+
+    def run_page(self, path):
+        """One run of the screen saver showing `path`, ended by a key once the server saw it."""
+        self.s.set_list([("Site", self.s.server.url(path), True)])
+        after = time.monotonic()
+        process = self.start_saver()
+        seen = self.s.server.wait_for("^" + re.escape(path) + "$", 20, after)
+        self.assertTrue(seen, self.s.log(process)[-2000:])
+        if path == "/login.html":
+            self.assertTrue(wait_until(lambda: "session=kept" in "".join(self.s.server.cookies_of("/signed-in")), 20),
+                            "the page's own request carries the cookie it was given")
+
+        def ended():
+            self.s.key("Escape")
+            return process.poll() is not None
+        wait_until(ended, 15, 0.5)
+        if process.poll() is None:
+            process.terminate()
+            process.wait(10)
+        return self.s.server.cookies_of(path)[-1]
+
+    def folder(self, *parts):
+        return os.path.join(self.s.env["XDG_DATA_HOME"], "qorvane", *parts)
+
+    def test_a_cookie_comes_back_on_the_next_run_until_forgotten(self):
+        self.run_page("/login.html")
+        for folder in (self.folder(), self.folder("sites")):
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700, folder)
+        self.assertIn("session=kept", self.run_page("/dashboard.html"))
+        subprocess.run([QORCTL, "forget-sites"], env=self.s.env, check=True)
+        self.assertEqual(self.run_page("/dashboard.html"), "")
+
+    def test_with_the_setting_off_every_run_starts_clean(self):
+        self.s.set("KeepSiteData", 0)
+        self.run_page("/login.html")
+        self.assertEqual(self.run_page("/dashboard.html"), "")
+        self.assertFalse(os.path.exists(self.folder("sites")), "nothing is stored")
 
 
 if __name__ == "__main__":

@@ -59,11 +59,13 @@ class Xvfb:
 
 
 class PageServer:
-    """Serves pages from a dictionary on 127.0.0.1 and remembers every request."""
+    """Serves pages from a dictionary on 127.0.0.1 and remembers every request with the cookies
+    it carried. A page given as (body, cookie) also sets that cookie."""
 
     def __init__(self, pages):
         self.pages = dict(pages)
         self.requests = []  # (monotonic time, path)
+        self.cookies = []  # (path, the request's Cookie header or "")
         self.lock = threading.Lock()
         server = self
 
@@ -71,8 +73,12 @@ class PageServer:
             def do_GET(self):
                 with server.lock:
                     server.requests.append((time.monotonic(), self.path))
+                    server.cookies.append((self.path, self.headers.get("Cookie", "")))
                 path = self.path.split("?", 1)[0]
                 body = server.pages.get(path)
+                cookie = None
+                if isinstance(body, tuple):
+                    body, cookie = body
                 if body is None:
                     self.send_response(404)
                     self.send_header("Content-Type", "text/html")
@@ -85,6 +91,8 @@ class PageServer:
                 self.send_header("Content-Type", kind)
                 self.send_header("Content-Length", str(len(data)))
                 self.send_header("Cache-Control", "no-store")
+                if cookie:
+                    self.send_header("Set-Cookie", cookie)
                 self.end_headers()
                 self.wfile.write(data)
 
@@ -110,6 +118,11 @@ class PageServer:
             with self.lock:
                 return [p for t, p in self.requests if t >= after and regex.search(p)]
         return wait_until(found, timeout)
+
+    def cookies_of(self, path):
+        """The Cookie headers of every request for `path`, in order."""
+        with self.lock:
+            return [cookie for p, cookie in self.cookies if p == path]
 
     def stop(self):
         self.httpd.shutdown()

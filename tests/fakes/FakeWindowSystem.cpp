@@ -70,8 +70,9 @@ PixelRect FakeDisplayWindow::PrimaryMonitorRect() const { return m_system.primar
 
 Point FakeDisplayWindow::CursorPos() const { return m_system.cursor; }
 
-std::unique_ptr<BrowserControl> FakeDisplayWindow::CreateBrowser(BrowserEvents& events)
+std::unique_ptr<BrowserControl> FakeDisplayWindow::CreateBrowser(BrowserEvents& events, SiteData siteData)
 {
+    m_system.browserSiteData = siteData;
     if (m_system.browserFails)
         return nullptr;
     m_system.browserEvents = &events;

@@ -52,7 +52,7 @@ public:
     void SetCursorHidden(bool hidden) override { cursorHidden = hidden; }
     void Beep() override { ++beeps; }
     void CreateInputWindow(const platform::PixelRect& area) override { inputArea = area; }
-    std::unique_ptr<platform::BrowserControl> CreateBrowser(platform::BrowserEvents& events) override;
+    std::unique_ptr<platform::BrowserControl> CreateBrowser(platform::BrowserEvents& events, platform::SiteData siteData) override;
     platform::TextPainter& BandPainter() override { return bandPainter; }
     void ShowBand(const platform::PixelRect& rect, std::function<void(platform::TextPainter&)> paint) override
     {
@@ -114,6 +114,7 @@ public:
     FakeDisplayWindow* window = nullptr; // the latest window, while it lives
     FakeBrowser* browser = nullptr;      // the latest browser, while it lives
     platform::BrowserEvents* browserEvents = nullptr;
+    std::optional<platform::SiteData> browserSiteData; // as the last browser was asked for
 };
 
 } // namespace qor::testing

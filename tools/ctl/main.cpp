@@ -7,6 +7,7 @@
 #include "tools/ctl/PasswordCommands.h"
 #include "tools/ctl/PlaylistCommands.h"
 #include "tools/ctl/SettingsCommands.h"
+#include "tools/ctl/SiteCommands.h"
 #include "tools/ctl/UpdateCommands.h"
 
 #include <array>
@@ -41,6 +42,8 @@ constexpr std::array kCommands = {
                                    "                       exits 2 without printing when the settings key refuses it" },
     Command { "password", RunPassword, "password encode      print the stored form of the password read from stdin\n"
                                        "  password set         store the password read from stdin as SetPassword" },
+    Command { "forget-sites", RunForgetSites,
+        "forget-sites         remove the cookies and site storage that pages kept for this user" },
 };
 
 int Usage(std::ostream& stream, int code)

@@ -256,9 +256,13 @@ void GtkDisplayWindow::CreateInputWindow(const PixelRect& area)
     ApplyCursor();
 }
 
-std::unique_ptr<BrowserControl> GtkDisplayWindow::CreateBrowser(BrowserEvents& events)
+std::unique_ptr<BrowserControl> GtkDisplayWindow::CreateBrowser(BrowserEvents& events, SiteData siteData)
 {
-    return WebKitBrowser::Create(GTK_FIXED(m_fixed), events);
+    if (!m_webContext || m_siteData != siteData) {
+        m_webContext = WebKitBrowser::NewContext(siteData);
+        m_siteData = siteData;
+    }
+    return WebKitBrowser::Create(GTK_FIXED(m_fixed), events, m_webContext.get());
 }
 
 TextPainter& GtkDisplayWindow::BandPainter()

@@ -2,8 +2,10 @@
 
 #include "platform/DisplayWindow.h"
 #include "platform/linux/PangoBandArea.h"
+#include "platform/linux/gui/GObjectPtr.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -29,7 +31,7 @@ public:
     void SetCursorHidden(bool hidden) override;
     void Beep() override;
     void CreateInputWindow(const PixelRect& area) override;
-    std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events) override;
+    std::unique_ptr<BrowserControl> CreateBrowser(BrowserEvents& events, SiteData siteData) override;
     TextPainter& BandPainter() override;
     void ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint) override;
     void InvalidateBand() override;
@@ -58,6 +60,10 @@ private:
     GtkWidget* m_fixed = nullptr;
     GtkWidget* m_overlay = nullptr;
     GtkWidget* m_input = nullptr;
+    // The browsers' web context, made with the first browser and made again when the choice of
+    // what sites keep changes; a browser holds a reference to its own.
+    GObjectPtr<WebKitWebContext> m_webContext;
+    SiteData m_siteData = SiteData::Kept;
     std::unique_ptr<PangoBandArea> m_band; // made on first use; above the page, below the input window
     GdkWindow* m_parentWindow = nullptr; // foreign, for its size and its end
     PixelRect m_screen;                        // every monitor, in root coordinates

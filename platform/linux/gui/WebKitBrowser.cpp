@@ -1,9 +1,12 @@
 #include "platform/linux/gui/WebKitBrowser.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/ProgramFiles.h"
+#include "platform/linux/SiteDataFolder.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace qor::platform {
@@ -46,15 +49,18 @@ bool HasScheme(const std::string& location)
     });
 }
 
-WebKitWebContext* SharedContext()
+// The folder for what sites keep, ready and private; none when data stays in memory.
+std::optional<std::filesystem::path> KeptFolder(SiteData siteData)
 {
-    static WebKitWebContext* context = [] {
-        WebKitWebContext* created = webkit_web_context_get_default();
-        // A screen saver shows each page once in a while: keeping old pages alive only costs memory.
-        webkit_web_context_set_cache_model(created, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-        return created;
-    }();
-    return context;
+    if (siteData != SiteData::Kept)
+        return std::nullopt;
+    SiteDataFolder folder = SiteDataFolder::ForCurrentUser();
+    std::string error;
+    if (!folder.Prepare(error)) {
+        WriteDebugOutput("{QOR} - site data stays in memory: " + error);
+        return std::nullopt;
+    }
+    return folder.Path();
 }
 
 WebKitSettings* NewSettings()
@@ -77,16 +83,41 @@ struct PendingScript {
 
 } // namespace
 
-WebKitBrowser::WebKitBrowser(GtkFixed* parent, BrowserEvents& events)
+WebKitBrowser::WebKitBrowser(GtkFixed* parent, BrowserEvents& events, WebKitWebContext* context)
     : m_parent(parent)
     , m_events(events)
     , m_cancellable(g_cancellable_new())
+    , m_context(WEBKIT_WEB_CONTEXT(g_object_ref(context)))
 {
 }
 
-std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEvents& events)
+GObjectPtr<WebKitWebContext> WebKitBrowser::NewContext(SiteData siteData)
 {
-    std::unique_ptr<WebKitBrowser> self(new WebKitBrowser(parent, events));
+    std::optional<std::filesystem::path> folder = KeptFolder(siteData);
+    GObjectPtr<WebKitWebsiteDataManager> data;
+    if (folder) {
+        std::string base = folder->string();
+        std::string cache = (*folder / "cache").string();
+        data.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
+            base.c_str(), "base-cache-directory", cache.c_str(), nullptr)));
+    } else {
+        data.reset(webkit_website_data_manager_new_ephemeral());
+    }
+    GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+    if (folder) {
+        // Without a store of their own, cookies would live in memory only whatever else is kept.
+        std::string cookies = (*folder / "cookies.sqlite").string();
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
+            cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+    // A screen saver shows each page once in a while: keeping old pages alive only costs memory.
+    webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return context;
+}
+
+std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEvents& events, WebKitWebContext* context)
+{
+    std::unique_ptr<WebKitBrowser> self(new WebKitBrowser(parent, events, context));
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     GObjectPtr<WebKitSettings> settings(NewSettings());
@@ -99,7 +130,7 @@ std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEv
     webkit_user_content_manager_add_style_sheet(content.get(), style);
     webkit_user_style_sheet_unref(style);
 
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedContext(),
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
         "settings", settings.get(), "user-content-manager", content.get(), nullptr));
     if (!view)
         return nullptr;

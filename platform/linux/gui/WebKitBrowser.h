@@ -15,7 +15,11 @@ namespace qor::platform {
 // The browser control on a WebKitGTK web view placed in a GtkFixed of the display window.
 class WebKitBrowser final : public BrowserControl {
 public:
-    static std::unique_ptr<WebKitBrowser> Create(GtkFixed* parent, BrowserEvents& events);
+    // The view takes a reference to `context`.
+    static std::unique_ptr<WebKitBrowser> Create(GtkFixed* parent, BrowserEvents& events, WebKitWebContext* context);
+    // A web context whose sites keep their data in the user's site data folder, or in memory only.
+    // When that folder cannot be made private the data stays in memory.
+    static GObjectPtr<WebKitWebContext> NewContext(SiteData siteData);
     ~WebKitBrowser() override;
     WebKitBrowser(const WebKitBrowser&) = delete;
     WebKitBrowser& operator=(const WebKitBrowser&) = delete;
@@ -31,7 +35,7 @@ public:
     static std::string AddressForLocation(const std::string& location);
 
 private:
-    WebKitBrowser(GtkFixed* parent, BrowserEvents& events);
+    WebKitBrowser(GtkFixed* parent, BrowserEvents& events, WebKitWebContext* context);
 
     static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self);
@@ -52,6 +56,7 @@ private:
     GtkWidget* m_sinkWindow = nullptr;
     GtkWidget* m_sinkView = nullptr;
     GObjectPtr<GCancellable> m_cancellable;
+    GObjectPtr<WebKitWebContext> m_context; // outlives the views
     bool m_failed = false; // the current load failed: its end is no completed document
     std::string m_startedAddress; // the address the current load asked for
     bool m_navigatedInEvent = false;

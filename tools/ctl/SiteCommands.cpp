@@ -1,0 +1,17 @@
+#include "tools/ctl/SiteCommands.h"
+
+#include "platform/linux/SiteDataFolder.h"
+
+namespace qor::ctl {
+
+int RunForgetSites(CtlContext& context, CtlArguments arguments)
+{
+    if (!arguments.empty())
+        return context.Fail("usage: qorctl forget-sites");
+    std::string error;
+    if (!platform::SiteDataFolder::ForCurrentUser().Forget(error))
+        return context.Fail("cannot forget the sites' data: " + error);
+    return kExitOk;
+}
+
+} // namespace qor::ctl
