@@ -61,7 +61,7 @@ TEST_F(RemoteRegistryTest, WrittenFileHasTheTableOrderAndChecksum)
     EXPECT_NE(text.find("|Height|4294967272|"), std::string::npos);
     EXPECT_NE(text.find("|Italic|255|"), std::string::npos);
     EXPECT_NE(text.find("|SetPassword|0A1B2C3D4E5F6071|"), std::string::npos);
-    EXPECT_NE(text.find("|DirSyncRemoteDir||QOR-CFG-400-END|"), std::string::npos);
+    EXPECT_NE(text.find("|DirSyncRemoteDir||KeepSiteData|1|QOR-CFG-400-END|"), std::string::npos);
     for (std::string_view absent : { "|EnableRemoteUpdate|", "|RemoteUpdateURL|", "|LastUpdateResult|", "|RSCount|" })
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
@@ -157,6 +157,9 @@ TEST_F(RemoteRegistryTest, ValuesAreReadByTheirKind)
         { "EnableRemoteUpdate|1|", "EnableRemoteUpdate", "0" },
         { "ListPath|c:\\x|ChangeTime|9|", "ChangeTime", "9" },
         { "ChangeTime|9|ChangeTime|11|", "ChangeTime", "11" },
+        { "KeepSiteData|0|", "KeepSiteData", "0" },
+        // A name from a newer writer is skipped with its value, as older readers skip KeepSiteData.
+        { "SomeLaterSetting|1|ChangeTime|9|", "ChangeTime", "9" },
         { "ClipList|17|QORSSL3.00|<<0>>||Change|0|", "ClipList", "QORSSL3.00|<<0>>|" },
         { "ClipList|17|QORSSL3.00|<<0>>||Change|0|", "Change", "0" },
     };
