@@ -491,7 +491,7 @@ TEST_F(DrawWndTest, HoldForTheSynchroniserEndsAfterItsLimit)
 
     // Released in time, the limit no longer runs.
     wnd->HoldPageChange(true);
-    wnd->PostMessage(DisplayMessage::kDirSyncFinished, 0, 0);
+    wnd->PostMessage(WM_DIRSYNC_FINISHED, 0, 0);
     loop.DeliverPosted();
     EXPECT_FALSE(loop.HasTimer(wnd->Target(), CDrawWnd::kDirSyncLimitTimer));
 }
