@@ -72,9 +72,10 @@ TEST_F(RemoteRegistryTest, WrittenFileHasTheTableOrderAndChecksum)
     EXPECT_TRUE(text.ends_with("|"));
 }
 
-TEST_F(RemoteRegistryTest, FileCarriesItsSixtyFiveSettingsInTheirFixedOrder)
+TEST_F(RemoteRegistryTest, FileCarriesItsSettingsInTheirFixedOrder)
 {
-    // Peers read files by position as much as by name: the order never changes.
+    // Peers read files by position as much as by name: the order never changes, and a setting
+    // added later goes after the first 65, where older readers skip a name they do not know.
     const std::vector<std::string> expected = { "MakeSettingsCommon", "ClipList", "BackColor", "Change", "ChangeTime",
         "CharSet", "CheckRefresh", "CurrentIndex", "DateFormat", "DateLanguage", "DefaultSize", "DispCustErrorMsg",
         "EditHours", "EditMinutes", "EditRemoteUpdateDays", "EditRemoteUpdateHours", "EditSeconds", "UseOneMonitor",
@@ -85,7 +86,7 @@ TEST_F(RemoteRegistryTest, FileCarriesItsSixtyFiveSettingsInTheirFixedOrder)
         "ShowRemoteMessage", "ShowTicker", "TickerSpeed", "ShowTime", "TimeFormat", "Underline", "UseMovement",
         "Weight", "OnlyAdminCanConfigure", "RequirePassword", "NoLockedDialog", "SetPassword", "ScrollStep",
         "EnableAutoScroll", "EditScrollSpeed", "AtBottom", "NoCRCCheck", "EnableDirSync", "DirSyncNoDelete",
-        "DirSyncLocalDir", "DirSyncRemoteDir" };
+        "DirSyncLocalDir", "DirSyncRemoteDir", "KeepSiteData" };
 
     std::string text = remote.BuildConfigText();
     std::string_view rest = std::string_view(text).substr(text.find('|') + 1);
