@@ -1,5 +1,7 @@
 #include "platform/linux/SiteDataFolder.h"
 
+#include "platform/SiteData.h"
+
 #include <glib.h>
 
 #include <cerrno>
@@ -66,6 +68,11 @@ bool SiteDataFolder::Forget(std::string& error) const
         return false;
     }
     return true;
+}
+
+bool ForgetSiteData(std::string& error)
+{
+    return SiteDataFolder::ForCurrentUser().Forget(error);
 }
 
 } // namespace qor::platform

@@ -336,8 +336,14 @@ TEST_F(QorctlUpdateTest, OutcomesAreRecordedPrintedAndGiveTheExitCode)
         ASSERT_EQ(Ctl({ "set", "RemoteUpdateURL", Url(c.path) }).exitCode, 0);
         testing::ChildResult result = Ctl({ "update", "now" });
         EXPECT_EQ(result.exitCode, c.exitCode) << c.path << "\n" << result.out;
-        EXPECT_THAT(result.out, MatchesRegex(".* - .* - " + c.result + "\n")) << c.path;
-        EXPECT_EQ(Ctl({ "get", "LastUpdateResult" }).out, result.out) << c.path;
+        // A failed transfer first says why on standard error; the result is the last line.
+        const size_t lineStart = result.out.find_last_of('\n', result.out.size() >= 2 ? result.out.size() - 2 : 0);
+        const std::string printed = lineStart == std::string::npos ? result.out : result.out.substr(lineStart + 1);
+        EXPECT_THAT(printed, MatchesRegex(".* - .* - " + c.result + "\n")) << c.path;
+        EXPECT_EQ(Ctl({ "get", "LastUpdateResult" }).out, printed) << c.path;
+        if (c.path == "/close-mid-body") {
+            EXPECT_THAT(result.out, HasSubstr("failed: ")) << "the transport's reason is given";
+        }
     }
     EXPECT_EQ(Ctl({ "get", "ClipList" }).out, "QORSSL3.00|<<0>>|Lobby|http://lobby.test/|1|\n");
     EXPECT_EQ(Ctl({ "get", "ChangeTime" }).out, "55\n");

@@ -1,6 +1,6 @@
 #include "tools/ctl/SiteCommands.h"
 
-#include "platform/linux/SiteDataFolder.h"
+#include "platform/SiteData.h"
 
 namespace qor::ctl {
 
@@ -9,7 +9,7 @@ int RunForgetSites(CtlContext& context, CtlArguments arguments)
     if (!arguments.empty())
         return context.Fail("usage: qorctl forget-sites");
     std::string error;
-    if (!platform::SiteDataFolder::ForCurrentUser().Forget(error))
+    if (!platform::ForgetSiteData(error))
         return context.Fail("cannot forget the sites' data: " + error);
     return kExitOk;
 }
