@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogControls.h"
+#include "common/dialog/DialogControls.h"
 #include "saver/settings/SettingAccepts.h"
 
 #include <cstdint>

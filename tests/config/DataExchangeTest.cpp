@@ -1,6 +1,6 @@
 #include "saver/config/DataExchange.h"
 
-#include "platform/DialogTemplate.h"
+#include "common/dialog/DialogTemplate.h"
 
 #include <gtest/gtest.h>
 

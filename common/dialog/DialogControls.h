@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogTemplate.h"
+#include "common/dialog/DialogTemplate.h"
 
 #include <cstdint>
 #include <map>

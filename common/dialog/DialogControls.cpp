@@ -1,4 +1,4 @@
-#include "platform/DialogControls.h"
+#include "common/dialog/DialogControls.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/DialogTemplate.h"
+#include "common/dialog/DialogTemplate.h"
 
 #include <algorithm>
 #include <cctype>
