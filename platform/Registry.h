@@ -19,6 +19,9 @@ enum class RegError : int32_t {
 
 enum class RegRoot { CurrentUser, LocalMachine, Users };
 
+// The key under a root that holds the screen saver's settings.
+constexpr std::string_view kSettingsKey = "Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
+
 enum class RegType : uint32_t { String = 1, Binary = 3, Dword = 4 };
 
 struct RegValue {

@@ -1,7 +1,7 @@
 #include "common/elevation/AccessRights.h"
 
-#include "saver/app/DebugLog.h"
-#include "saver/settings/RegistryStore.h"
+#include "common/trace/DebugLog.h"
+#include "platform/Registry.h"
 
 #include <string>
 
@@ -33,7 +33,7 @@ platform::AccessList WithAccessEntry(const platform::AccessList& old, const std:
     return list;
 }
 
-int AddAccessRights(platform::Security& security, std::string_view keyName, std::string_view account, uint32_t accessMask, bool log)
+int AddAccessRights(platform::Security& security, std::string_view account, uint32_t accessMask, bool log)
 {
 // QORElev runs the same steps without trace lines.
 #define TRACE(...)                  \
@@ -42,12 +42,12 @@ int AddAccessRights(platform::Security& security, std::string_view keyName, std:
             DebugLog(__VA_ARGS__);  \
     } while (false)
 
-    TRACE("Starting AddAccessRights Key = %.*s, Account = %.*s AccessMask = %x", int(keyName.size()), keyName.data(),
-        int(account.size()), account.data(), accessMask);
+    TRACE("Starting AddAccessRights Key = %.*s, Account = %.*s AccessMask = %x", int(platform::kSettingsKey.size()),
+        platform::kSettingsKey.data(), int(account.size()), account.data(), accessMask);
 
     int result = 0;
     std::optional<std::string> sid = security.LookupAccountSid(account);
-    const std::string_view key = CRegistryStore::kSettingsKey;
+    const std::string_view key = platform::kSettingsKey;
     platform::AccessList old;
     if (!sid) {
         TRACE("LookupAccountName() failed. Error %d", 1332);
@@ -77,7 +77,7 @@ int ChangeRegistryPermissions(platform::Security& security, bool log)
 {
     if (log)
         DebugLog("Starting ChangeRegistryPermissions");
-    int result = AddAccessRights(security, CRegistryStore::kSettingsKey, "Everyone", platform::Security::kGenericAll, log);
+    int result = AddAccessRights(security, "Everyone", platform::Security::kGenericAll, log);
     if (log)
         DebugLog("AddAccessRights returns %i", result);
     return result;

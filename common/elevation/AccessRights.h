@@ -10,9 +10,8 @@ namespace qor {
 // The machine-wide settings key opened to every user: the account's earlier explicit entries
 // are dropped, its new entry follows the other explicit entries and comes before the inherited
 // ones, and the list keeps its protected or auto-inherited state. Returns 1 when the new list was
-// written, else 0. `keyName` is only reported: the key changed is always the settings key.
-int AddAccessRights(platform::Security& security, std::string_view keyName, std::string_view account, uint32_t accessMask,
-    bool log = true);
+// written, else 0.
+int AddAccessRights(platform::Security& security, std::string_view account, uint32_t accessMask, bool log = true);
 
 // AddAccessRights for "Everyone" with all rights, as the elevated start and QORElev run it.
 int ChangeRegistryPermissions(platform::Security& security, bool log = true);

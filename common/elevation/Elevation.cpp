@@ -1,7 +1,7 @@
 #include "common/elevation/Elevation.h"
 
 #include "common/elevation/Sid.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 namespace qor {
 

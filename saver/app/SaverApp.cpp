@@ -1,6 +1,6 @@
 #include "saver/app/SaverApp.h"
 
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/app/XScreenSaverArguments.h"
 #include "saver/display/DrawWnd.h"
 #include "saver/input/SaverWnd.h"

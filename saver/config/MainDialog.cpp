@@ -1,6 +1,6 @@
 #include "saver/config/MainDialog.h"
 
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/config/AboutBox.h"
 #include "saver/config/ClipsPropPage.h"
 #include "saver/config/DefaultOptions.h"

@@ -2,7 +2,7 @@
 
 #include "common/elevation/Elevation.h"
 #include "platform/ProgramFiles.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/config/MainDialog.h"
 #include "saver/input/ConfigPassword.h"
 #include "saver/marquee/MarqueeFormat.h"

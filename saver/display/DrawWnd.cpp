@@ -2,7 +2,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/InputMessages.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/displaylist/DisplayList.h"
 #include "saver/marquee/MarqueeBand.h"
 #include "saver/settings/RegistryStore.h"

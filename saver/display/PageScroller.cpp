@@ -1,7 +1,7 @@
 #include "saver/display/PageScroller.h"
 
 #include "platform/PageScript.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "saver/input/BrowserLaunch.h"
 
 #include "platform/ProgramFiles.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 namespace qor {
 

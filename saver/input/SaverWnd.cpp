@@ -1,7 +1,7 @@
 #include "saver/input/SaverWnd.h"
 
 #include "platform/InputMessages.h"
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/input/SaverKeys.h"
 #include "saver/settings/SettingsRecord.h"
 

@@ -1,7 +1,7 @@
 #include "saver/remote/DownloadWorker.h"
 
 #include "platform/PercentEncoding.h"
-#include "saver/app/TraceRedaction.h"
+#include "common/trace/TraceRedaction.h"
 #include "saver/remote/DownloadProcessState.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "saver/remote/RemoteUpdater.h"
 
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 #include "saver/remote/DownloadProcessState.h"
 #include "saver/remote/UpdateFile.h"
 #include "saver/remote/UpdateResult.h"

@@ -1,6 +1,6 @@
 #include "saver/settings/RegistryStore.h"
 
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 #include <algorithm>
 

@@ -33,7 +33,7 @@ public:
         std::vector<platform::NamedRegValue> m_values;
     };
 
-    static constexpr std::string_view kSettingsKey = "Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
+    static constexpr std::string_view kSettingsKey = platform::kSettingsKey;
     static constexpr std::string_view kAccessDenied = "Access Denied";
 
     CRegistryStore(platform::Registry& registry, const platform::Clock& clock);

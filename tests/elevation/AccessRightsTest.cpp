@@ -83,7 +83,7 @@ TEST(AccessRightsTest, FailuresChangeNothingAndReturnZero)
 
     testing::FakeSecurity refused;
     refused.refuseWrites = true;
-    EXPECT_EQ(AddAccessRights(refused, "any key", "Everyone", Security::kGenericAll, false), 0);
+    EXPECT_EQ(AddAccessRights(refused, "Everyone", Security::kGenericAll, false), 0);
 }
 
 TEST(AccessRightsTest, AMissingKeyIsNeitherMadeNorOpened)

@@ -17,7 +17,7 @@ namespace {
 using testing::ChildResult;
 using testing::RunChild;
 
-const std::string kSettingsKey = "Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
+const std::string kSettingsKey(platform::kSettingsKey);
 
 std::string Program(const std::string& relative)
 {

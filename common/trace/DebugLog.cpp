@@ -1,7 +1,7 @@
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
+#include "common/trace/TraceRedaction.h"
 #include "platform/DebugOutput.h"
-#include "saver/app/TraceRedaction.h"
 
 #include <cstdarg>
 #include <cstdio>

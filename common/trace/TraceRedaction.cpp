@@ -1,4 +1,4 @@
-#include "saver/app/TraceRedaction.h"
+#include "common/trace/TraceRedaction.h"
 
 #include <array>
 #include <cctype>

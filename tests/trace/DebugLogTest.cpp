@@ -1,4 +1,4 @@
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "saver/app/TraceRedaction.h"
+#include "common/trace/TraceRedaction.h"
 
-#include "saver/app/DebugLog.h"
+#include "common/trace/DebugLog.h"
 
 #include <gtest/gtest.h>
 
