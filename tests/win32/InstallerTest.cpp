@@ -1,0 +1,269 @@
+#include "platform/win32/TextCodePage.h"
+#include "tests/win32/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <windows.h>
+
+// QorvaneSetup.exe and its uninstaller, run as an administrator runs them on a fresh machine: a
+// Wine prefix of their own, made for these tests and removed after them.
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::win32::Utf8FromWide;
+using platform::win32::WideFromUtf8;
+using testing::RunChild;
+
+const std::wstring kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qorvane";
+const std::wstring kSettingsKey = L"Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
+const std::wstring kDesktopKey = L"Control Panel\\Desktop";
+
+struct ShippedFile {
+    const char* installed; // in the installation folder
+    std::string built;     // where the build has it
+};
+
+std::vector<ShippedFile> Shipped()
+{
+    std::vector<ShippedFile> files {
+        { "qorctl.exe", QOR_BUILD_DIR "/tools/ctl/qorctl.exe" },
+        { "QORElev.exe", QOR_BUILD_DIR "/tools/elev/QORElev.exe" },
+        { "QORLaunch.exe", QOR_BUILD_DIR "/tools/launch/QORLaunch.exe" },
+        { "setqor.exe", QOR_BUILD_DIR "/tools/setsaver/setqor.exe" },
+        { "splash.html", QOR_SOURCE_DIR "/saver/resources/splash.html" },
+        { "help\\configuration.html", QOR_SOURCE_DIR "/saver/resources/help/configuration.html" },
+        { "help\\index.html", QOR_SOURCE_DIR "/saver/resources/help/index.html" },
+        { "demo\\welcome.html", QOR_SOURCE_DIR "/saver/resources/demo/welcome.html" },
+    };
+#ifdef QOR_SCREEN_SAVER_FILE
+    files.push_back({ "Qorvane.scr", QOR_SCREEN_SAVER_FILE });
+#endif
+    return files;
+}
+
+std::string Contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+fs::path BuiltFile(const std::string& unixPath)
+{
+    return fs::path(WideFromUtf8(testing::BuildPath(unixPath)));
+}
+
+std::optional<std::wstring> ReadText(HKEY root, const std::wstring& key, const wchar_t* name)
+{
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(value);
+}
+
+bool KeyExists(HKEY root, const std::wstring& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+bool SetNumber(HKEY root, const std::wstring& key, const wchar_t* name, DWORD value)
+{
+    return RegSetKeyValueW(root, key.c_str(), name, REG_DWORD, &value, sizeof value) == ERROR_SUCCESS;
+}
+
+bool SetText(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value)
+{
+    return RegSetKeyValueW(root, key.c_str(), name, REG_SZ, value.c_str(), DWORD((value.size() + 1) * sizeof(wchar_t)))
+        == ERROR_SUCCESS;
+}
+
+std::wstring SystemScreenSaver()
+{
+    wchar_t folder[MAX_PATH];
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, length) + L"\\Qorvane.scr";
+}
+
+std::wstring DefaultInstallLocation()
+{
+    wchar_t folder[MAX_PATH];
+    DWORD length = GetEnvironmentVariableW(L"ProgramFiles", folder, MAX_PATH);
+    return std::wstring(folder, length) + L"\\Qorvane";
+}
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey.c_str(), L"SCRNSAVE.EXE"); }
+
+    // Each test leaves the machine as it found it, whatever it checked.
+    void TearDown() override
+    {
+        if (KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey))
+            Uninstall({ "/S", "/REMOVESETTINGS" });
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow Software");
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brenlow Software");
+    }
+
+    static int Install(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), testing::BuildPath(QOR_INSTALLER_PATH));
+        return RunChild(arguments).exitCode;
+    }
+
+    // Runs the uninstaller that the entry names, as Add/Remove Programs does. It carries on from a
+    // copy of itself in the temporary folder, so its end is seen by its entry going away.
+    static bool Uninstall(std::vector<std::string> arguments)
+    {
+        std::optional<std::wstring> command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
+        if (!command || command->size() < 2 || command->front() != L'"')
+            return false;
+        std::wstring program = command->substr(1, command->find(L'"', 1) - 1);
+        arguments.insert(arguments.begin(), Utf8FromWide(program));
+        if (RunChild(arguments).exitCode != 0)
+            return false;
+        return WaitUntil([] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey); });
+    }
+};
+
+struct LocationCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::wstring location; // empty: Program Files
+};
+
+void PrintTo(const LocationCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+class InstallerLocationTest : public InstallerTest, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(InstallerLocationTest, SilentInstallPutsEveryFileWhereItsUninstallEntrySays)
+{
+    const LocationCase& test = GetParam();
+    ASSERT_EQ(Install(test.arguments), 0);
+
+    std::wstring expected = test.location.empty() ? DefaultInstallLocation() : test.location;
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), expected);
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), L"Qorvane");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), WideFromUtf8(QOR_VERSION));
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"Publisher"), L"Brenlow Software");
+    const std::wstring uninstaller = expected + L"\\uninstall.exe";
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + uninstaller + L"\"");
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString"), L"\"" + uninstaller + L"\" /S");
+    EXPECT_TRUE(fs::is_regular_file(uninstaller));
+
+    for (const ShippedFile& file : Shipped()) {
+        fs::path installed = fs::path(expected) / fs::path(WideFromUtf8(file.installed));
+        EXPECT_TRUE(fs::is_regular_file(installed)) << file.installed;
+        EXPECT_TRUE(Contents(installed) == Contents(BuiltFile(file.built))) << file.installed << " is the built one";
+    }
+#ifdef QOR_SCREEN_SAVER_FILE
+    EXPECT_TRUE(Contents(SystemScreenSaver()) == Contents(BuiltFile(QOR_SCREEN_SAVER_FILE)))
+        << "where the desktop settings and QORLaunch.exe look for it";
+#endif
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey)) << "the common settings key that QORElev.exe opens";
+    EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
+        << "a silent install changes no screen saver unless asked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Installer, InstallerLocationTest,
+    ::testing::Values(LocationCase { "ProgramFiles", { "/S" }, L"" },
+        // NSIS takes /D= last and unquoted.
+        LocationCase { "ChosenFolder", { "/S", "/D=C:\\Fleet\\Screen\\Qorvane" }, L"C:\\Fleet\\Screen\\Qorvane" }),
+    [](const ::testing::TestParamInfo<LocationCase>& test) { return test.param.name; });
+
+TEST_F(InstallerTest, TheScreenSaverOptionMakesQorvaneTheInstallingUsersScreenSaver)
+{
+    ASSERT_EQ(Install({ "/S", "/SETQOR" }), 0);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), SystemScreenSaver());
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"ScreenSaveActive"), L"1");
+#ifdef QOR_SCREEN_SAVER_FILE
+    EXPECT_TRUE(fs::is_regular_file(SystemScreenSaver()));
+#endif
+
+    ASSERT_TRUE(Uninstall({ "/S" }));
+    EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
+        << "the desktop no longer names the removed screen saver";
+}
+
+struct UninstallCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool storeSettings;
+    bool settingsStay;
+};
+
+void PrintTo(const UninstallCase& test, std::ostream* out)
+{
+    *out << test.name;
+}
+
+class UninstallTest : public InstallerTest, public ::testing::WithParamInterface<UninstallCase> {};
+
+TEST_P(UninstallTest, RemovesWhatItInstalledAndTheSettingsOnlyWhenAsked)
+{
+    const UninstallCase& test = GetParam();
+    ASSERT_EQ(Install({ "/S" }), 0);
+    std::wstring location = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation").value_or(L"");
+    ASSERT_FALSE(location.empty());
+    if (test.storeSettings) {
+        ASSERT_TRUE(SetNumber(HKEY_CURRENT_USER, kSettingsKey, L"ChangeTime", 41));
+        ASSERT_TRUE(SetNumber(HKEY_LOCAL_MACHINE, kSettingsKey, L"ChangeTime", 42));
+    }
+    const std::wstring otherSaver = L"C:\\windows\\system32\\other.scr";
+    ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", otherSaver));
+    const fs::path usersFile = fs::path(location) / L"notes.txt";
+    std::ofstream(usersFile) << "kept";
+
+    ASSERT_TRUE(Uninstall(test.arguments));
+
+    for (const ShippedFile& file : Shipped())
+        EXPECT_FALSE(fs::exists(fs::path(location) / fs::path(WideFromUtf8(file.installed)))) << file.installed;
+    EXPECT_FALSE(fs::exists(fs::path(location) / L"uninstall.exe"));
+    EXPECT_FALSE(fs::exists(fs::path(location) / L"help"));
+    EXPECT_FALSE(fs::exists(fs::path(location) / L"demo"));
+    EXPECT_FALSE(fs::exists(SystemScreenSaver()));
+    EXPECT_EQ(Contents(usersFile), "kept") << "what the installer did not put there stays";
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), otherSaver);
+
+    EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kSettingsKey), test.settingsStay);
+    EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey), test.settingsStay);
+    if (!test.settingsStay) {
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Brenlow Software")) << "no empty key is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installer, UninstallTest,
+    ::testing::Values(UninstallCase { "KeepsStoredSettings", { "/S" }, true, true },
+        UninstallCase { "RemovesSettingsWhenAsked", { "/S", "/REMOVESETTINGS" }, true, false },
+        // The machine key the installer made and nobody used is the installer's own.
+        UninstallCase { "RemovesTheUnusedMachineKey", { "/S" }, false, false }),
+    [](const ::testing::TestParamInfo<UninstallCase>& test) { return test.param.name; });
+
+} // namespace
+} // namespace qor
