@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <windows.h>
 
@@ -26,6 +27,9 @@ using testing::RunChild;
 const std::wstring kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Qorvane";
 const std::wstring kSettingsKey = L"Software\\Brenlow Software\\Qorvane\\Qorvane Screen Saver";
 const std::wstring kDesktopKey = L"Control Panel\\Desktop";
+// Where the screen saver asks the browser control for its most modern document mode.
+const std::wstring kBrowserEmulationKey
+    = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
 
 struct ShippedFile {
     const char* installed; // in the installation folder
@@ -68,6 +72,15 @@ std::optional<std::wstring> ReadText(HKEY root, const std::wstring& key, const w
     if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
         return std::nullopt;
     return std::wstring(value);
+}
+
+std::optional<DWORD> ReadNumber(HKEY root, const std::wstring& key, const wchar_t* name)
+{
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
 }
 
 bool KeyExists(HKEY root, const std::wstring& key)
@@ -124,8 +137,14 @@ protected:
     {
         if (KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey))
             Uninstall({ "/S", "/REMOVESETTINGS" });
+        // A test's own files, which the uninstaller rightly leaves.
+        for (const std::wstring& location : m_uninstalled) {
+            std::error_code error;
+            fs::remove_all(location, error);
+        }
         RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Brenlow Software");
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Brenlow Software");
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, kBrowserEmulationKey.c_str(), L"Qorvane.scr");
     }
 
     static int Install(std::vector<std::string> arguments)
@@ -136,8 +155,9 @@ protected:
 
     // Runs the uninstaller that the entry names, as Add/Remove Programs does. It carries on from a
     // copy of itself in the temporary folder, so its end is seen by its entry going away.
-    static bool Uninstall(std::vector<std::string> arguments)
+    bool Uninstall(std::vector<std::string> arguments)
     {
+        m_uninstalled.push_back(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation").value_or(L""));
         std::optional<std::wstring> command = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
         if (!command || command->size() < 2 || command->front() != L'"')
             return false;
@@ -147,6 +167,9 @@ protected:
             return false;
         return WaitUntil([] { return !KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey); });
     }
+
+private:
+    std::vector<std::wstring> m_uninstalled;
 };
 
 struct LocationCase {
@@ -215,6 +238,7 @@ struct UninstallCase {
     const char* name;
     std::vector<std::string> arguments;
     bool storeSettings;
+    bool addUsersFile; // a file of the user's beside the programs
     bool settingsStay;
 };
 
@@ -234,11 +258,13 @@ TEST_P(UninstallTest, RemovesWhatItInstalledAndTheSettingsOnlyWhenAsked)
     if (test.storeSettings) {
         ASSERT_TRUE(SetNumber(HKEY_CURRENT_USER, kSettingsKey, L"ChangeTime", 41));
         ASSERT_TRUE(SetNumber(HKEY_LOCAL_MACHINE, kSettingsKey, L"ChangeTime", 42));
+        ASSERT_TRUE(SetNumber(HKEY_CURRENT_USER, kBrowserEmulationKey, L"Qorvane.scr", 11001));
     }
     const std::wstring otherSaver = L"C:\\windows\\system32\\other.scr";
     ASSERT_TRUE(SetText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE", otherSaver));
     const fs::path usersFile = fs::path(location) / L"notes.txt";
-    std::ofstream(usersFile) << "kept";
+    if (test.addUsersFile)
+        std::ofstream(usersFile) << "kept";
 
     ASSERT_TRUE(Uninstall(test.arguments));
 
@@ -248,21 +274,28 @@ TEST_P(UninstallTest, RemovesWhatItInstalledAndTheSettingsOnlyWhenAsked)
     EXPECT_FALSE(fs::exists(fs::path(location) / L"help"));
     EXPECT_FALSE(fs::exists(fs::path(location) / L"demo"));
     EXPECT_FALSE(fs::exists(SystemScreenSaver()));
-    EXPECT_EQ(Contents(usersFile), "kept") << "what the installer did not put there stays";
+    if (test.addUsersFile) {
+        EXPECT_EQ(Contents(usersFile), "kept") << "what the installer did not put there stays";
+    } else {
+        EXPECT_FALSE(fs::exists(location)) << "an emptied folder goes";
+    }
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), otherSaver);
 
     EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, kSettingsKey), test.settingsStay);
     EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey), test.settingsStay);
+    if (test.storeSettings) {
+        EXPECT_EQ(ReadNumber(HKEY_CURRENT_USER, kBrowserEmulationKey, L"Qorvane.scr").has_value(), test.settingsStay);
+    }
     if (!test.settingsStay) {
         EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, L"Software\\Brenlow Software")) << "no empty key is left behind";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Installer, UninstallTest,
-    ::testing::Values(UninstallCase { "KeepsStoredSettings", { "/S" }, true, true },
-        UninstallCase { "RemovesSettingsWhenAsked", { "/S", "/REMOVESETTINGS" }, true, false },
-        // The machine key the installer made and nobody used is the installer's own.
-        UninstallCase { "RemovesTheUnusedMachineKey", { "/S" }, false, false }),
+    ::testing::Values(UninstallCase { "KeepsStoredSettings", { "/S" }, true, true, true },
+        UninstallCase { "RemovesSettingsWhenAsked", { "/S", "/REMOVESETTINGS" }, true, true, false },
+        // The folder and the machine key the installer made, unused, are the installer's own.
+        UninstallCase { "LeavesNothingOfAnUnusedInstallation", { "/S" }, false, false, false }),
     [](const ::testing::TestParamInfo<UninstallCase>& test) { return test.param.name; });
 
 } // namespace
