@@ -77,6 +77,32 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${QOR_PUBLISHER}"
     ${EndIf}
 !macroend
 
+; A running program cannot be overwritten, but it can be renamed: the new file takes its place
+; and the old copy goes when the system restarts. A file that still cannot be written fails the
+; installation, so that no fleet keeps an old program under a new version's entry.
+!macro QorInstallFile TARGET SOURCE
+    Delete "${TARGET}.old"
+    ${If} ${FileExists} "${TARGET}"
+        Delete "${TARGET}"
+        ${If} ${FileExists} "${TARGET}"
+            Rename "${TARGET}" "${TARGET}.old"
+            Delete /REBOOTOK "${TARGET}.old"
+        ${EndIf}
+    ${EndIf}
+    ClearErrors
+    File "/oname=${TARGET}" "${SOURCE}"
+    ${If} ${Errors}
+        SetErrorLevel 2
+        Abort "Cannot write ${TARGET}"
+    ${EndIf}
+!macroend
+
+; A file that is in use goes when the system restarts, and so does an old copy left by an upgrade.
+!macro QorRemoveFile TARGET
+    Delete /REBOOTOK "${TARGET}"
+    Delete /REBOOTOK "${TARGET}.old"
+!macroend
+
 ; Removes a key only when nothing is left in it: neither values nor subkeys.
 !macro QorRemoveEmptyKey ROOT KEY
     DeleteRegKey /ifnosubkeys /ifnovalues ${ROOT} "${KEY}"
@@ -89,7 +115,7 @@ Section "Qorvane" SecProgram
     !insertmacro QorInstallFiles
 !ifdef QOR_SCREEN_SAVER
     !insertmacro QorSystemDirectoryBegin
-    File "/oname=${QOR_SYSTEM_SCREEN_SAVER}" "${QOR_SCREEN_SAVER}"
+    !insertmacro QorInstallFile "${QOR_SYSTEM_SCREEN_SAVER}" "${QOR_SCREEN_SAVER}"
     !insertmacro QorSystemDirectoryEnd
 !endif
 
@@ -133,12 +159,10 @@ Section "un.Qorvane" SecUnProgram
     !insertmacro QorRemoveFiles
     Delete "$INSTDIR\${QOR_UNINSTALLER}"
     ; Only folders left empty go: whatever a user put beside the programs stays, and so does its folder.
-    RMDir "$INSTDIR"
+    RMDir /REBOOTOK "$INSTDIR"
 
     !insertmacro QorSystemDirectoryBegin
-    ${If} ${FileExists} "${QOR_SYSTEM_SCREEN_SAVER}"
-        Delete /REBOOTOK "${QOR_SYSTEM_SCREEN_SAVER}"
-    ${EndIf}
+    !insertmacro QorRemoveFile "${QOR_SYSTEM_SCREEN_SAVER}"
     !insertmacro QorSystemDirectoryEnd
     ; A desktop left naming the removed file would have no screen saver and not say so.
     ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"

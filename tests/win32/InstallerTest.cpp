@@ -1,3 +1,4 @@
+#include "platform/win32/CommandLine.h"
 #include "platform/win32/TextCodePage.h"
 #include "tests/win32/ChildProcess.h"
 
@@ -128,6 +129,51 @@ bool WaitUntil(const std::function<bool()>& condition)
     return true;
 }
 
+// A program that runs until its standard input closes, which its destructor does.
+class ProgramWaitingForInput {
+public:
+    explicit ProgramWaitingForInput(const std::vector<std::string>& argv)
+    {
+        SECURITY_ATTRIBUTES inherit { sizeof inherit, nullptr, TRUE };
+        HANDLE read = nullptr;
+        if (!CreatePipe(&read, &m_input, &inherit, 0))
+            return;
+        SetHandleInformation(m_input, HANDLE_FLAG_INHERIT, 0);
+        std::vector<std::wstring> wide;
+        for (const std::string& argument : argv)
+            wide.push_back(WideFromUtf8(argument));
+        std::wstring commandLine = platform::win32::QuoteCommandLine(wide);
+        STARTUPINFOW startup {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = read;
+        PROCESS_INFORMATION process {};
+        if (CreateProcessW(wide[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                &process)) {
+            m_process = process.hProcess;
+            CloseHandle(process.hThread);
+        }
+        CloseHandle(read);
+    }
+    ~ProgramWaitingForInput()
+    {
+        if (m_input)
+            CloseHandle(m_input);
+        if (m_process) {
+            WaitForSingleObject(m_process, 30000);
+            CloseHandle(m_process);
+        }
+    }
+    ProgramWaitingForInput(const ProgramWaitingForInput&) = delete;
+    ProgramWaitingForInput& operator=(const ProgramWaitingForInput&) = delete;
+
+    bool Running() const { return m_process && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+
+private:
+    HANDLE m_input = nullptr;
+    HANDLE m_process = nullptr;
+};
+
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override { RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey.c_str(), L"SCRNSAVE.EXE"); }
@@ -232,6 +278,23 @@ TEST_F(InstallerTest, TheScreenSaverOptionMakesQorvaneTheInstallingUsersScreenSa
     ASSERT_TRUE(Uninstall({ "/S" }));
     EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
         << "the desktop no longer names the removed screen saver";
+}
+
+TEST_F(InstallerTest, AnUpgradeReplacesAProgramThatIsRunning)
+{
+    ASSERT_EQ(Install({ "/S" }), 0);
+    fs::path folder = ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation").value_or(L"");
+    // An older setqor.exe that is running when the new version is installed over it: here
+    // qorctl.exe under its name, waiting for a password on its input.
+    fs::path setqor = folder / L"setqor.exe";
+    ASSERT_TRUE(CopyFileW((folder / L"qorctl.exe").c_str(), setqor.c_str(), FALSE));
+    ProgramWaitingForInput running({ Utf8FromWide(setqor.wstring()), "password", "set" });
+    ASSERT_TRUE(WaitUntil([&] { return running.Running(); }));
+
+    ASSERT_EQ(Install({ "/S" }), 0);
+    EXPECT_TRUE(running.Running());
+    EXPECT_TRUE(Contents(setqor) == Contents(BuiltFile(QOR_BUILD_DIR "/tools/setsaver/setqor.exe")))
+        << "the new program is in place, not the running one";
 }
 
 struct UninstallCase {
