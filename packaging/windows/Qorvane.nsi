@@ -4,7 +4,7 @@
 ; makensis is given by the build:
 ;   QOR_VERSION   the project's version (major.minor.patch)
 ;   QOR_FILES     an include file with the macros QorInstallFiles and QorRemoveFiles (the shipped
-;                 files, one File or Delete line each) and, when the screen saver is shipped,
+;                 files, one QorInstallFile or QorRemoveFile each) and, when the screen saver is shipped,
 ;                 QOR_SCREEN_SAVER, the path of the built Qorvane.scr
 ;   QOR_ICON      the programs' icon
 ;   QOR_OUTFILE   where QorvaneSetup.exe is written
