@@ -103,6 +103,18 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${QOR_PUBLISHER}"
     Delete /REBOOTOK "${TARGET}.old"
 !macroend
 
+; Where Windows does not elevate (no user account control, or it is off), a user without
+; administrator rights would get a half-written installation: refused at once instead.
+!macro QorRequireAdministrator
+    UserInfo::GetAccountType
+    Pop $0
+    ${If} $0 != "admin"
+        MessageBox MB_ICONSTOP "Qorvane Setup needs an administrator." /SD IDOK
+        SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+        Quit
+    ${EndIf}
+!macroend
+
 ; Removes a key only when nothing is left in it: neither values nor subkeys.
 !macro QorRemoveEmptyKey ROOT KEY
     DeleteRegKey /ifnosubkeys /ifnovalues ${ROOT} "${KEY}"
@@ -144,6 +156,7 @@ Section "Make Qorvane my screen saver" SecScreenSaver
 SectionEnd
 
 Function .onInit
+    !insertmacro QorRequireAdministrator
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/SETQOR" $R1
@@ -193,6 +206,7 @@ Section "-un.Entry"
 SectionEnd
 
 Function un.onInit
+    !insertmacro QorRequireAdministrator
     ${GetParameters} $R0
     ClearErrors
     ${GetOptions} $R0 "/REMOVESETTINGS" $R1
