@@ -174,6 +174,7 @@ Section "un.Qorvane" SecUnProgram
     ; Only folders left empty go: whatever a user put beside the programs stays, and so does its folder.
     RMDir /REBOOTOK "$INSTDIR"
 
+!ifdef QOR_SCREEN_SAVER
     !insertmacro QorSystemDirectoryBegin
     !insertmacro QorRemoveFile "${QOR_SYSTEM_SCREEN_SAVER}"
     !insertmacro QorSystemDirectoryEnd
@@ -182,6 +183,7 @@ Section "un.Qorvane" SecUnProgram
     ${If} $0 == "${QOR_SYSTEM_SCREEN_SAVER}"
         DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
     ${EndIf}
+!endif
 
     ; The machine's settings key goes only when nothing was ever stored in it.
     !insertmacro QorRemoveEmptyKey HKLM "${QOR_SETTINGS_KEY}"

@@ -273,11 +273,11 @@ TEST_F(InstallerTest, TheScreenSaverOptionMakesQorvaneTheInstallingUsersScreenSa
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"ScreenSaveActive"), L"1");
 #ifdef QOR_SCREEN_SAVER_FILE
     EXPECT_TRUE(fs::is_regular_file(SystemScreenSaver()));
-#endif
 
     ASSERT_TRUE(Uninstall({ "/S" }));
     EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
         << "the desktop no longer names the removed screen saver";
+#endif
 }
 
 TEST_F(InstallerTest, AnUpgradeReplacesAProgramThatIsRunning)
