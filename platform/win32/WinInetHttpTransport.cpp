@@ -34,6 +34,9 @@ int64_t NowMs()
 struct TransferState {
     std::atomic<int64_t> lastProgress { NowMs() };
     std::atomic<size_t> headBytes { 0 };
+    // Some WinInet implementations (Wine's) report every body read as a response received too:
+    // once the head is read, what arrives is body and does not count against the head's limit.
+    std::atomic<bool> readingBody { false };
     std::atomic<bool> connected { false };
 
     void Progress() { lastProgress = NowMs(); }
@@ -157,7 +160,7 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* informa
         state.Progress();
         break;
     case INTERNET_STATUS_RESPONSE_RECEIVED:
-        if (information && length >= sizeof(DWORD))
+        if (information && length >= sizeof(DWORD) && !state.readingBody)
             state.headBytes += *static_cast<DWORD*>(information);
         state.Progress();
         break;
@@ -437,6 +440,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
         send->headers = headers;
         if (DWORD error = SendRequest(watchdog, send); error != ERROR_SUCCESS)
             return failure(error);
+        state->readingBody = true;
         state->Progress();
 
         DWORD status = 0;
@@ -458,6 +462,7 @@ HttpResult WinInetHttpTransport::Get(const HttpRequest& request, HttpResponseSin
                 if (target.scheme == HttpScheme::Https && next->scheme != HttpScheme::Https)
                     return { HttpError::Failed, "a secure address was redirected to a plain one" };
                 target = *next;
+                state->readingBody = false;
                 continue;
             }
         }

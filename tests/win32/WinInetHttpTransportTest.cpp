@@ -85,11 +85,13 @@ public:
     bool OnBodyData(std::string_view data) override
     {
         body += data;
+        std::this_thread::sleep_for(pause);
         return body.size() < limit;
     }
     platform::HttpResponseHead head;
     std::string body;
     size_t limit = SIZE_MAX;
+    std::chrono::milliseconds pause { 0 }; // a slow receiver waits this long after each piece
 };
 
 class WinInetTransportTest : public ::testing::Test {
@@ -153,6 +155,17 @@ TEST_F(WinInetTransportTest, AnOversizedBodyEndsWhenTheReceiverHasEnough)
     EXPECT_GE(sink.body.size(), 1'000'000u);
     EXPECT_LT(sink.body.size(), 1'100'000u);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+}
+
+TEST_F(WinInetTransportTest, ABodyLargerThanTheHeadLimitIsNotAnOversizedHead)
+{
+    // The receiver is slow enough that the watchdog looks many times while the body arrives.
+    platform::win32::WinInetHttpTransport small({ .maxHeadBytes = 4096 });
+    Collect sink;
+    sink.pause = 20ms;
+    platform::HttpResult result = small.Get(Request("/nolength/65536"), sink);
+    EXPECT_EQ(result.error, HttpError::None) << result.detail;
+    EXPECT_EQ(sink.body.size(), 65536u);
 }
 
 TEST_F(WinInetTransportTest, TheTotalLimitAndCancellationEndAStalledTransfer)
