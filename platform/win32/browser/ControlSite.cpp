@@ -26,7 +26,7 @@ HRESULT STDMETHODCALLTYPE ControlSite::QueryInterface(REFIID iid, void** object)
         *object = static_cast<IOleInPlaceFrame*>(this);
     else if (iid == IID_IDocHostUIHandler)
         *object = static_cast<IDocHostUIHandler*>(this);
-    else if (iid == IID_IDocHostShowUI)
+    else if (iid == __uuidof(IDocHostShowUI))
         *object = static_cast<IDocHostShowUI*>(this);
     else
         return NoObject(object, E_NOINTERFACE);
