@@ -51,21 +51,8 @@ void FakeScriptObject::Set(const std::wstring& name, VARIANT value) { m_members.
 
 HRESULT STDMETHODCALLTYPE FakeScriptObject::QueryInterface(REFIID iid, void** object)
 {
-    if (iid != IID_IUnknown && iid != IID_IDispatch) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE FakeScriptObject::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+    const bool answered = iid == IID_IUnknown || iid == IID_IDispatch;
+    return Answer(answered ? static_cast<IDispatch*>(this) : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE FakeScriptObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
@@ -110,21 +97,8 @@ ComPtr<FakeDocument> FakeDocument::New(IDispatch* engine)
 
 HRESULT STDMETHODCALLTYPE FakeDocument::QueryInterface(REFIID iid, void** object)
 {
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != IID_IHTMLDocument) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<IHTMLDocument*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE FakeDocument::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+    const bool answered = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument;
+    return Answer(answered ? static_cast<IHTMLDocument*>(this) : nullptr, object);
 }
 
 HRESULT STDMETHODCALLTYPE FakeDocument::get_Script(IDispatch** engine)
@@ -182,28 +156,16 @@ HRESULT FakeWebBrowser::Fire(DISPID id, DISPPARAMS& params)
 
 HRESULT STDMETHODCALLTYPE FakeWebBrowser::QueryInterface(REFIID iid, void** object)
 {
+    void* answer = nullptr;
     if (iid == IID_IUnknown || iid == IID_IOleObject)
-        *object = static_cast<IOleObject*>(this);
+        answer = static_cast<IOleObject*>(this);
     else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject)
-        *object = static_cast<IOleInPlaceObject*>(this);
+        answer = static_cast<IOleInPlaceObject*>(this);
     else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp || iid == IID_IWebBrowser2)
-        *object = static_cast<IWebBrowser2*>(this);
+        answer = static_cast<IWebBrowser2*>(this);
     else if (iid == IID_IConnectionPointContainer && connectable)
-        *object = static_cast<IConnectionPointContainer*>(this);
-    else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE FakeWebBrowser::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+        answer = static_cast<IConnectionPointContainer*>(this);
+    return Answer(answer, object);
 }
 
 HRESULT STDMETHODCALLTYPE FakeWebBrowser::SetClientSite(IOleClientSite* clientSite)
@@ -313,21 +275,16 @@ EventArguments& EventArguments::Object(IDispatch* object)
     return *this;
 }
 
-EventArguments& EventArguments::Text(const wchar_t* text)
-{
-    VARIANT* target = new VARIANT(FakeScriptObject::Text(text));
-    m_targets.push_back(target);
-    VARIANT value;
-    VariantInit(&value);
-    V_VT(&value) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&value) = target;
-    m_values.push_back(value);
-    return *this;
-}
+EventArguments& EventArguments::Text(const wchar_t* text) { return ByReference(FakeScriptObject::Text(text)); }
 
 EventArguments& EventArguments::Integer(LONG number)
 {
-    VARIANT* target = new VARIANT(FakeScriptObject::Number(double(number)));
+    return ByReference(FakeScriptObject::Number(double(number)));
+}
+
+EventArguments& EventArguments::ByReference(VARIANT held)
+{
+    VARIANT* target = new VARIANT(held);
     m_targets.push_back(target);
     VARIANT value;
     VariantInit(&value);

@@ -4,6 +4,7 @@
 // under Wine, which has no engine to show a page.
 
 #include "platform/BrowserControl.h"
+#include "platform/win32/browser/ComObject.h"
 #include "platform/win32/browser/ComPtr.h"
 
 #include <windows.h>
@@ -19,6 +20,7 @@
 
 namespace qor::fakes {
 
+using platform::win32::ComObject;
 using platform::win32::ComPtr;
 
 #pragma GCC diagnostic push
@@ -27,7 +29,7 @@ using platform::win32::ComPtr;
 // A script value with named members, as a page's engine hands them out: an array ("length",
 // "0", "1", ...), or the engine itself, whose method "eval" records the script and answers the
 // member "eval".
-class FakeScriptObject final : public IDispatch {
+class FakeScriptObject final : public ComObject<IDispatch> {
 public:
     static ComPtr<FakeScriptObject> New();
     static ComPtr<FakeScriptObject> Array(const std::vector<VARIANT>& items);
@@ -39,8 +41,6 @@ public:
     std::vector<std::wstring> scripts; // what "eval" was called with
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
@@ -49,19 +49,16 @@ public:
 
 private:
     FakeScriptObject() = default;
-    ~FakeScriptObject();
-    ULONG m_references = 1;
+    ~FakeScriptObject() override;
     std::vector<std::pair<std::wstring, VARIANT>> m_members;
 };
 
 // A document whose Script is the given engine.
-class FakeDocument final : public IHTMLDocument {
+class FakeDocument final : public ComObject<IHTMLDocument> {
 public:
     static ComPtr<FakeDocument> New(IDispatch* engine);
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -73,8 +70,6 @@ public:
 
 private:
     explicit FakeDocument(IDispatch* engine) : m_engine(engine) { }
-    ~FakeDocument() = default;
-    ULONG m_references = 1;
     ComPtr<IDispatch> m_engine;
 };
 
@@ -101,15 +96,13 @@ private:
 
 // The WebBrowser control as far as its container sees it: it records what the container asks of
 // it and fires the events a test gives it through the sink the container advised.
-class FakeWebBrowser final : public IOleObject,
-                             public IOleInPlaceObject,
-                             public IWebBrowser2,
-                             public IConnectionPointContainer {
+class FakeWebBrowser final
+    : public ComObject<IOleObject, IOleInPlaceObject, IWebBrowser2, IConnectionPointContainer> {
 public:
     static ComPtr<FakeWebBrowser> New();
 
     // The references held by others than the test's own one.
-    ULONG ForeignReferences() const { return m_references - 1; }
+    ULONG ForeignReferences() const { return References() - 1; }
 
     // What a test sets up
     bool connectable = true;
@@ -138,8 +131,6 @@ public:
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // What the container calls
     HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* clientSite) override;
@@ -249,8 +240,6 @@ public:
 private:
     friend class FakeConnectionPoint;
     FakeWebBrowser() : m_point(*this) { }
-    virtual ~FakeWebBrowser() = default;
-    ULONG m_references = 1;
     FakeConnectionPoint m_point;
 };
 
@@ -278,6 +267,8 @@ public:
     DISPPARAMS& Params();
 
 private:
+    EventArguments& ByReference(VARIANT held); // takes `held` over
+
     std::vector<VARIANT> m_values; // in the event's order
     std::vector<VARIANT*> m_targets; // what the by-reference ones point to
     std::vector<VARIANT> m_reversed;

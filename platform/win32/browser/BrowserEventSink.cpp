@@ -47,7 +47,8 @@ VARIANT_BOOL* CancelFlag(const VARIANT* value)
 } // namespace
 
 BrowserEventSink::BrowserEventSink(BrowserEvents* events, Host* host, IUnknown* topLevel)
-    : m_events(events)
+    : DispatchObject(DIID_DWebBrowserEvents2)
+    , m_events(events)
     , m_host(host)
     , m_topLevel(topLevel)
 {
@@ -57,43 +58,6 @@ void BrowserEventSink::Detach()
 {
     m_events = nullptr;
     m_host = nullptr;
-}
-
-HRESULT STDMETHODCALLTYPE BrowserEventSink::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID_DWebBrowserEvents2) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE BrowserEventSink::AddRef() { return ++m_references; }
-
-ULONG STDMETHODCALLTYPE BrowserEventSink::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE BrowserEventSink::GetTypeInfoCount(UINT* count)
-{
-    if (count)
-        *count = 0;
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE BrowserEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** info)
-{
-    if (info)
-        *info = nullptr;
-    return E_NOTIMPL;
 }
 
 HRESULT STDMETHODCALLTYPE BrowserEventSink::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)

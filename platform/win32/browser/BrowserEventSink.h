@@ -2,6 +2,7 @@
 
 #include "platform/BrowserControl.h"
 #include "platform/win32/browser/ComPtr.h"
+#include "platform/win32/browser/DispatchObject.h"
 
 #include <oaidl.h>
 
@@ -9,13 +10,10 @@
 
 namespace qor::platform::win32 {
 
-// COM objects end through Release, never by deletion through an interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // Receives a WebBrowser control's DWebBrowserEvents2 and reports those of its top-level document
 // to BrowserEvents; frames inside the page report nothing. A new window that a page opens goes to
 // the browser the host names, or is cancelled when there is none.
-class BrowserEventSink final : public IDispatch {
+class BrowserEventSink final : public DispatchObject {
 public:
     class Host {
     public:
@@ -37,11 +35,6 @@ public:
     // Nothing is reported nor asked of the host any more: the control and its owner are going.
     void Detach();
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
         DISPID* ids) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
@@ -49,17 +42,14 @@ public:
 
 private:
     BrowserEventSink(BrowserEvents* events, Host* host, IUnknown* topLevel);
-    virtual ~BrowserEventSink() = default;
 
     bool IsTopLevel(const VARIANT* browser) const;
     void OnNewWindow(const DISPPARAMS& params);
     void OnNavigateError(const DISPPARAMS& params);
 
-    ULONG m_references = 1;
     BrowserEvents* m_events;
     Host* m_host;
     const void* m_topLevel;
 };
-#pragma GCC diagnostic pop
 
 } // namespace qor::platform::win32

@@ -18,30 +18,18 @@ HRESULT STDMETHODCALLTYPE ControlSite::QueryInterface(REFIID iid, void** object)
 {
     if (!object)
         return E_POINTER;
+    void* answer = nullptr;
     if (iid == IID_IUnknown || iid == IID_IOleClientSite)
-        *object = static_cast<IOleClientSite*>(this);
+        answer = static_cast<IOleClientSite*>(this);
     else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
-        *object = static_cast<IOleInPlaceSite*>(this);
+        answer = static_cast<IOleInPlaceSite*>(this);
     else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
-        *object = static_cast<IOleInPlaceFrame*>(this);
+        answer = static_cast<IOleInPlaceFrame*>(this);
     else if (iid == IID_IDocHostUIHandler)
-        *object = static_cast<IDocHostUIHandler*>(this);
+        answer = static_cast<IDocHostUIHandler*>(this);
     else if (iid == __uuidof(IDocHostShowUI))
-        *object = static_cast<IDocHostShowUI*>(this);
-    else
-        return NoObject(object, E_NOINTERFACE);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE ControlSite::AddRef() { return ++m_references; }
-
-ULONG STDMETHODCALLTYPE ControlSite::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+        answer = static_cast<IDocHostShowUI*>(this);
+    return Answer(answer, object);
 }
 
 HRESULT STDMETHODCALLTYPE ControlSite::SaveObject() { return S_OK; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/win32/browser/ComObject.h"
 #include "platform/win32/browser/ComPtr.h"
 
 #include <windows.h>
@@ -9,17 +10,11 @@
 
 namespace qor::platform::win32 {
 
-// COM objects end through Release, never by deletion through an interface.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 // The container's side of one hosted control: its client site, in-place site and frame, and the
 // host answers the browser asks for (no context menu, no 3-D border, no scroll bars, the page's
 // external object, no message boxes of its own). The control lives in the window `host`.
-class ControlSite final : public IOleClientSite,
-                          public IOleInPlaceSite,
-                          public IOleInPlaceFrame,
-                          public IDocHostUIHandler,
-                          public IDocHostShowUI {
+class ControlSite final
+    : public ComObject<IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame, IDocHostUIHandler, IDocHostShowUI> {
 public:
     // A new site holding one reference, which the caller owns.
     static ControlSite* New(HWND host, IDispatch* external) { return new ControlSite(host, external); }
@@ -29,8 +24,6 @@ public:
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IOleClientSite
     HRESULT STDMETHODCALLTYPE SaveObject() override;
@@ -95,13 +88,10 @@ public:
 
 private:
     ControlSite(HWND host, IDispatch* external) : m_host(host), m_external(external) { }
-    virtual ~ControlSite() = default;
 
-    ULONG m_references = 1;
     HWND m_host;
     ComPtr<IDispatch> m_external;
     IOleInPlaceObject* m_inPlaceObject = nullptr;
 };
-#pragma GCC diagnostic pop
 
 } // namespace qor::platform::win32

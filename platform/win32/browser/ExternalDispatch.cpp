@@ -4,44 +4,6 @@
 
 namespace qor::platform::win32 {
 
-HRESULT STDMETHODCALLTYPE ExternalDispatch::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    // Every COM object answers IUnknown: scripting engines ask for it to tell objects apart.
-    if (iid != IID_IDispatch && iid != IID_IUnknown) {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE ExternalDispatch::AddRef() { return ++m_references; }
-
-ULONG STDMETHODCALLTYPE ExternalDispatch::Release()
-{
-    ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
-HRESULT STDMETHODCALLTYPE ExternalDispatch::GetTypeInfoCount(UINT* count)
-{
-    if (count)
-        *count = 0;
-    return E_NOTIMPL;
-}
-
-HRESULT STDMETHODCALLTYPE ExternalDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info)
-{
-    if (info)
-        *info = nullptr;
-    return E_NOTIMPL;
-}
-
 HRESULT STDMETHODCALLTYPE ExternalDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids)
 {
     if (count > 0 && (!names || !ids))

@@ -13,7 +13,6 @@
 #include <urlmon.h>
 #include <wininet.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace qor::platform::win32 {
@@ -23,17 +22,6 @@ namespace {
 constexpr wchar_t kBlankAddress[] = L"about:blank";
 // Cookies a site sends are kept for this process only (the system's value; mingw-w64 lacks it).
 constexpr DWORD kSuppressCookiePersist = 3;
-
-bool HasScheme(const std::string& location)
-{
-    size_t colon = location.find(':');
-    if (colon == std::string::npos || colon < 2)
-        return false; // "C:" is a drive, not a scheme
-    return std::all_of(location.begin(), location.begin() + long(colon), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-'
-            || c == '.';
-    });
-}
 
 ComPtr<IUnknown> NewSystemBrowserObject()
 {
@@ -122,7 +110,7 @@ std::wstring WebBrowserControl::AddressForLocation(const std::string& location)
         return kBlankAddress;
     std::wstring wide = WideFromUtf8(location);
     size_t query = wide.rfind(L'?');
-    if (HasScheme(location) || query == std::wstring::npos
+    if (PathIsURLW(wide.c_str()) || query == std::wstring::npos
         || GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
         return wide;
     // The control would take the query for part of the file's name.

@@ -254,6 +254,7 @@ TEST(WebBrowserControlAddressTest, APathFollowedByAQueryBecomesAFileAddressThatK
     const Case cases[] = {
         { "", L"about:blank" },
         { "http://127.0.0.1/p.htm?nocache", L"http://127.0.0.1/p.htm?nocache" },
+        { "file:///C:/pages/clock.htm?x", L"file:///C:/pages/clock.htm?x" },
         { "C:\\pages\\clock.htm", L"C:\\pages\\clock.htm" },
         { "C:\\pages\\clock.htm?0123456789AB", L"file:///C:/pages/clock.htm?0123456789AB" },
         { "C:\\pages\\a b.htm?x", L"file:///C:/pages/a%20b.htm?x" },
