@@ -7,9 +7,12 @@
 
 #include <exdispid.h>
 #include <gtest/gtest.h>
+#include <winsock2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 
 namespace qor::platform::win32 {
 namespace {
@@ -264,27 +267,98 @@ TEST(WebBrowserControlAddressTest, APathFollowedByAQueryBecomesAFileAddressThatK
         EXPECT_EQ(WebBrowserControl::AddressForLocation(c.location), c.address) << c.location;
 }
 
-// Wine here has no engine for pages: the system's control may be missing, or be created and fail
-// its navigations. Either way creation answers, and nothing hangs or crashes.
-TEST(WebBrowserControlSystemTest, TheSystemsControlIsCreatedOrRefusedAndAsksForTheModernDocumentMode)
+// A port on 127.0.0.1 that nothing listens on: one the system gave out and took back.
+int ClosedPort()
+{
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+        return 0;
+    SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    int port = 0;
+    if (bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    closesocket(probe);
+    WSACleanup();
+    return port;
+}
+
+// Runs the thread's messages until `done` holds or a generous limit passes.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return done();
+}
+
+BOOL CALLBACK AddClass(HWND window, LPARAM list)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    reinterpret_cast<std::vector<std::wstring>*>(list)->push_back(name);
+    return TRUE;
+}
+
+std::vector<std::wstring> ChildClasses(HWND parent)
+{
+    std::vector<std::wstring> classes;
+    EnumChildWindows(parent, &AddClass, reinterpret_cast<LPARAM>(&classes));
+    return classes;
+}
+
+// The system's control, as far as this system has one. Wine here has its control without an
+// engine for pages: it is hosted in place and reports its navigations, which all fail.
+TEST(WebBrowserControlSystemTest, TheSystemsControlIsHostedInPlaceAndReportsAFailedNavigation)
+{
+    HWND parent = CreateWindowExW(0, L"STATIC", L"display", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+        nullptr);
+    ASSERT_NE(parent, nullptr);
+    RecordingBrowserEvents events;
+    std::unique_ptr<BrowserControl> control = CreateWebBrowserControl(parent, events, SiteData::PerRun);
+    if (!control) {
+        std::cout << "[          ] this system has no WebBrowser control\n";
+        EXPECT_TRUE(ChildClasses(parent).empty());
+        DestroyWindow(parent);
+        GTEST_SKIP();
+    }
+    std::vector<std::wstring> classes = ChildClasses(parent);
+    // Each host window holds the control's own window.
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), L"QorvaneBrowserHost"), 2);
+    EXPECT_EQ(std::count(classes.begin(), classes.end(), L"Shell Embedding"), 2);
+
+    const int port = ClosedPort();
+    ASSERT_NE(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page.htm";
+    EXPECT_TRUE(control->Navigate(url));
+    EXPECT_TRUE(PumpUntil([&] { return events.lines.size() >= 2; }));
+    ASSERT_GE(events.lines.size(), 2u);
+    EXPECT_EQ(events.lines[0], "before " + url);
+    EXPECT_EQ(events.lines[1].rfind("error " + url + " ", 0), 0u) << events.lines[1];
+    EXPECT_FALSE(control->Busy());
+
+    control.reset();
+    EXPECT_TRUE(ChildClasses(parent).empty());
+    DestroyWindow(parent);
+}
+
+TEST(WebBrowserControlSystemTest, CreatingTheControlAsksForTheModernDocumentModeForThisProgram)
 {
     HWND parent = CreateWindowExW(0, L"STATIC", L"display", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
         nullptr);
     ASSERT_NE(parent, nullptr);
     RecordingBrowserEvents events;
-    const auto start = std::chrono::steady_clock::now();
-    {
-        std::unique_ptr<BrowserControl> control = CreateWebBrowserControl(parent, events, SiteData::PerRun);
-        if (control) {
-            control->Navigate("about:blank");
-            MSG message;
-            for (int i = 0; i < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i)
-                DispatchMessageW(&message);
-            control->Busy();
-        }
-        std::cout << "[          ] the system's control was " << (control ? "created" : "refused") << "\n";
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    CreateWebBrowserControl(parent, events, SiteData::Kept).reset();
     DestroyWindow(parent);
 
     const std::wstring program = std::filesystem::path(ExecutableFileName()).filename().wstring();
