@@ -12,7 +12,7 @@ bool RegisterHostClass()
 {
     WNDCLASSEXW windowClass {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = &HostedBrowser::HostProcedure;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kHostClass;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -33,6 +33,7 @@ std::unique_ptr<HostedBrowser> HostedBrowser::Create(HWND parent, const Options&
         r.right - r.left, r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!self->m_window)
         return nullptr;
+    SetWindowLongPtrW(self->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self.get()));
     self->m_site = ComPtr<ControlSite>::Adopt(ControlSite::New(self->m_window, options.external));
 
     ComPtr<IUnknown> control = factory ? factory() : ComPtr<IUnknown>();
@@ -88,12 +89,26 @@ HostedBrowser::~HostedBrowser()
     m_object.Reset();
     m_sink.Reset();
     m_site.Reset();
-    if (m_window)
+    if (m_window) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
         DestroyWindow(m_window);
+    }
+}
+
+LRESULT CALLBACK HostedBrowser::HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The parent may go first (a preview's host window closing): the handle is then not used again.
+    if (message == WM_NCDESTROY) {
+        if (auto* self = reinterpret_cast<HostedBrowser*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            self->m_window = nullptr;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void HostedBrowser::SetRect(const RECT& rect)
 {
+    if (!m_window)
+        return;
     MoveWindow(m_window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     if (m_inPlace) {
         RECT client;

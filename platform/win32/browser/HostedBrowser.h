@@ -42,6 +42,8 @@ public:
     HWND Window() const { return m_window; }
     void SetRect(const RECT& rect);
 
+    static LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
     HostedBrowser() = default;
 

@@ -147,7 +147,8 @@ void WebBrowserControl::SetRect(const PixelRect& rect)
 void WebBrowserControl::SetVisible(bool visible)
 {
     // Hiding keeps the control's size, so a page measured while hidden measures as it will show.
-    ShowWindow(m_display->Window(), visible ? SW_SHOWNA : SW_HIDE);
+    if (HWND window = m_display->Window())
+        ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void WebBrowserControl::EvaluateNumbers(const std::string& script, NumbersCallback done)

@@ -134,6 +134,20 @@ TEST_F(WebBrowserControlTest, EverythingIsUndoneAndReleasedWhenTheControlGoes)
         EXPECT_FALSE(IsWindow(window));
 }
 
+TEST_F(WebBrowserControlTest, ADisplayWindowThatGoesFirstLeavesTheControlsToBeReleasedCleanly)
+{
+    ASSERT_TRUE(Create());
+    DestroyWindow(m_parent);
+    m_control->SetRect(PixelRect { 0, 0, 10, 10 });
+    m_control->SetVisible(false);
+    m_control.reset();
+    for (FakeWebBrowser* fake : { &Popups(), &Display() }) {
+        EXPECT_EQ(fake->unadvised, 1);
+        EXPECT_TRUE(fake->closed);
+        EXPECT_EQ(fake->ForeignReferences(), 0u);
+    }
+}
+
 TEST_F(WebBrowserControlTest, ACreationThatFailsHalfWayLeavesNothingBehind)
 {
     struct Case {
