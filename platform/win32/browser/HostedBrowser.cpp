@@ -8,7 +8,9 @@ namespace {
 
 constexpr wchar_t kHostClass[] = L"QorvaneBrowserHost";
 
-bool RegisterHostClass()
+} // namespace
+
+bool HostedBrowser::RegisterHostClass()
 {
     WNDCLASSEXW windowClass {};
     windowClass.cbSize = sizeof windowClass;
@@ -18,8 +20,6 @@ bool RegisterHostClass()
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
-
-} // namespace
 
 std::unique_ptr<HostedBrowser> HostedBrowser::Create(HWND parent, const Options& options,
     BrowserEventSink::Host* host, const BrowserObjectFactory& factory)

@@ -42,10 +42,10 @@ public:
     HWND Window() const { return m_window; }
     void SetRect(const RECT& rect);
 
-    static LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
     HostedBrowser() = default;
+    static bool RegisterHostClass();
+    static LRESULT CALLBACK HostProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_window = nullptr;
     ComPtr<ControlSite> m_site;
