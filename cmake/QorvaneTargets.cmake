@@ -1,5 +1,45 @@
-# Warnings on and clean for every target of the project.
+# The include root of a source folder: a folder of the build tree that holds, under the source
+# folder's own path, a link to each of its headers and nothing else. A target that includes
+# "saver/settings/SettingsRecord.h" compiles only when it is in saver/settings or links the library
+# there, so that an include from a layer the target does not link fails to build. Subfolders are
+# other libraries and are not exposed; a header added to the folder is linked at the next build.
+function(qor_folder_include_root folder out)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${folder})
+    if(path STREQUAL "" OR path MATCHES "^\\.\\.")
+        message(FATAL_ERROR "qor_folder_include_root: ${folder} is not a folder of the project")
+    endif()
+    string(REPLACE "/" "." name "${path}")
+    set(root ${PROJECT_BINARY_DIR}/include/${name})
+    set(${out} ${root} PARENT_SCOPE)
+    get_property(done GLOBAL PROPERTY QOR_INCLUDE_ROOT_${name})
+    if(done)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY QOR_INCLUDE_ROOT_${name} TRUE)
+    file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*.h ${folder}/*.def)
+    set(links ${root}/${path})
+    file(MAKE_DIRECTORY ${links})
+    file(GLOB existing RELATIVE ${links} ${links}/*)
+    foreach(link IN LISTS existing)
+        if(NOT link IN_LIST headers)
+            file(REMOVE ${links}/${link})
+        endif()
+    endforeach()
+    foreach(header IN LISTS headers)
+        if(NOT IS_SYMLINK ${links}/${header})
+            file(CREATE_LINK ${folder}/${header} ${links}/${header} SYMBOLIC)
+        endif()
+    endforeach()
+endfunction()
+
+# Warnings on and clean for every target of the project, and the headers of its folder (FOLDER,
+# the current source folder unless given): public for a library, private for a program or with
+# FOLDER_PRIVATE.
 function(qor_target_defaults target)
+    cmake_parse_arguments(ARG "FOLDER_PRIVATE" "FOLDER" "" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
             -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wformat=2)
@@ -16,14 +56,38 @@ function(qor_target_defaults target)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
     endif()
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    qor_folder_include_root(${ARG_FOLDER} root)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR ARG_FOLDER_PRIVATE)
+        target_include_directories(${target} PRIVATE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
 endfunction()
 
-# qor_library(name SOURCES ... DEPENDS ...): a static library of the project.
+# qor_use_headers(target library ...): the target compiles some of the libraries' sources itself
+# (with flags of its own) and needs their headers without linking them.
+function(qor_use_headers target)
+    foreach(library IN LISTS ARGN)
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+endfunction()
+
+# qor_library(name SOURCES ... DEPENDS ... [FOLDER dir] [FOLDER_PRIVATE]): a static library of the
+# project, which exposes the headers of its folder (the current source folder unless FOLDER says
+# otherwise) to what links it; with FOLDER_PRIVATE they serve its own sources only, as for a
+# library that implements interfaces declared elsewhere in a folder of other libraries.
 function(qor_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "FOLDER_PRIVATE" "FOLDER" "SOURCES;DEPENDS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    qor_target_defaults(${name})
+    set(options)
+    if(ARG_FOLDER)
+        list(APPEND options FOLDER ${ARG_FOLDER})
+    endif()
+    if(ARG_FOLDER_PRIVATE)
+        list(APPEND options FOLDER_PRIVATE)
+    endif()
+    qor_target_defaults(${name} ${options})
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 endfunction()
 

@@ -1,8 +1,8 @@
 #include "platform/NetworkState.h"
 #include "saver/remote/Crc32.h"
-#include "tests/remote/TestHttpServer.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/elevation/AccessRights.h"
 
-#include "saver/settings/RegistryStore.h"
+#include "platform/Registry.h"
 #include "tests/fakes/FakeSecurity.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ using platform::AccessEntry;
 using platform::AccessList;
 using platform::Security;
 
-const std::string kKey(CRegistryStore::kSettingsKey);
+const std::string kKey(platform::kSettingsKey);
 constexpr uint8_t kInherited = AccessEntry::kInherited;
 
 TEST(AccessRightsTest, NewEntryGoesAfterExplicitAndBeforeInheritedEntries)

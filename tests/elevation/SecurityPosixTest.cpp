@@ -3,7 +3,6 @@
 #include "common/elevation/AccessRights.h"
 #include "common/elevation/Elevation.h"
 #include "platform/linux/FileRegistry.h"
-#include "saver/settings/RegistryStore.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Unprivileged.h"
@@ -47,7 +46,7 @@ protected:
     bool CreateMachineKey()
     {
         platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
-        return registry.CreateKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey).key != nullptr;
+        return registry.CreateKey(RegRoot::LocalMachine, platform::kSettingsKey).key != nullptr;
     }
 
     fs::perms Permissions(const fs::path& path) const { return fs::symlink_status(path).permissions(); }
@@ -57,7 +56,7 @@ protected:
     {
         return testing::RunAsNobody([&] {
             platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
-            auto opened = registry.OpenKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey);
+            auto opened = registry.OpenKey(RegRoot::LocalMachine, platform::kSettingsKey);
             if (!opened.key)
                 return 2;
             return opened.key->SetValue("ChangeTime", platform::MakeDwordValue(30)) == platform::RegError::Success ? 0 : 3;
@@ -87,7 +86,7 @@ TEST_F(SecurityPosixTest, UsersAndIdentifiers)
 TEST_F(SecurityPosixTest, OpenedKeyLetsEveryUserWriteTheCommonSettings)
 {
     platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
-    auto created = registry.CreateKey(RegRoot::LocalMachine, CRegistryStore::kSettingsKey);
+    auto created = registry.CreateKey(RegRoot::LocalMachine, platform::kSettingsKey);
     ASSERT_TRUE(created.key);
     ASSERT_EQ(created.key->SetValue("ShowTicker", platform::MakeDwordValue(1)), platform::RegError::Success);
     fs::permissions(KeyFolder(), fs::perms(0755));
@@ -99,7 +98,7 @@ TEST_F(SecurityPosixTest, OpenedKeyLetsEveryUserWriteTheCommonSettings)
 
     ASSERT_EQ(ChangeRegistryPermissions(*security), 1);
     platform::AccessList list;
-    ASSERT_EQ(security->GetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, list), platform::RegError::Success);
+    ASSERT_EQ(security->GetKeySecurity(RegRoot::LocalMachine, platform::kSettingsKey, list), platform::RegError::Success);
     EXPECT_EQ(std::count_if(list.entries.begin(), list.entries.end(), [](const platform::AccessEntry& e) { return e.sid == "S-1-1-0"; }), 1);
     EXPECT_EQ(std::count_if(list.entries.begin(), list.entries.end(),
                   [](const platform::AccessEntry& e) { return e.sid == "S-1-1-0" && e.mask == platform::Security::kGenericAll; }),
@@ -113,13 +112,13 @@ TEST_F(SecurityPosixTest, NamedEntriesSurviveTheChange)
     ASSERT_NE(nobody, nullptr);
     std::string nobodySid = "S-1-22-1-" + std::to_string(nobody->pw_uid);
     platform::AccessList list;
-    ASSERT_EQ(security->GetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, list), platform::RegError::Success);
+    ASSERT_EQ(security->GetKeySecurity(RegRoot::LocalMachine, platform::kSettingsKey, list), platform::RegError::Success);
     list.entries.push_back({ nobodySid, platform::Security::kGenericRead, 0 });
-    ASSERT_EQ(security->SetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, list), platform::RegError::Success);
+    ASSERT_EQ(security->SetKeySecurity(RegRoot::LocalMachine, platform::kSettingsKey, list), platform::RegError::Success);
 
     ASSERT_EQ(ChangeRegistryPermissions(*security), 1);
     platform::AccessList after;
-    security->GetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, after);
+    security->GetKeySecurity(RegRoot::LocalMachine, platform::kSettingsKey, after);
     EXPECT_NE(std::find(after.entries.begin(), after.entries.end(), platform::AccessEntry { nobodySid, platform::Security::kGenericRead, 0 }),
         after.entries.end());
 }
@@ -151,7 +150,7 @@ TEST_F(SecurityPosixTest, QORElevOpensTheKeyAndReportsNothing)
     run = testing::RunProcess({ QORELEV_PATH, "ignored", "arguments" }, options);
     EXPECT_EQ(run.exitCode, 0);
     platform::AccessList list;
-    security->GetKeySecurity(RegRoot::LocalMachine, CRegistryStore::kSettingsKey, list);
+    security->GetKeySecurity(RegRoot::LocalMachine, platform::kSettingsKey, list);
     EXPECT_EQ(std::count_if(list.entries.begin(), list.entries.end(), [](const platform::AccessEntry& e) { return e.sid == "S-1-1-0"; }), 1);
 }
 

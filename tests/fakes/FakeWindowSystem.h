@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DisplayWindow.h"
-#include "tests/marquee/MarqueeTestDoubles.h"
+#include "tests/fakes/MarqueeTestDoubles.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "saver/marquee/MarqueeBand.h"
 
 #include "saver/settings/SettingsRecord.h"
-#include "tests/marquee/MarqueeTestDoubles.h"
+#include "tests/fakes/MarqueeTestDoubles.h"
 
 #include <gtest/gtest.h>
 

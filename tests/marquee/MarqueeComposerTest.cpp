@@ -3,7 +3,7 @@
 #include "saver/marquee/MarqueeFormat.h"
 #include "saver/settings/SettingsRecord.h"
 #include "tests/fakes/FakeClock.h"
-#include "tests/marquee/MarqueeTestDoubles.h"
+#include "tests/fakes/MarqueeTestDoubles.h"
 
 #include <gtest/gtest.h>
 

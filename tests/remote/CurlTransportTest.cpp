@@ -4,8 +4,8 @@
 #include "saver/remote/DownloadWorker.h"
 #include "tests/fakes/FakeEventLoop.h"
 #include "tests/fakes/FakeHttpTransport.h"
-#include "tests/remote/TestHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

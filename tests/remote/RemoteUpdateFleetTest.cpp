@@ -3,9 +3,9 @@
 #include "saver/remote/RemoteRegistry.h"
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
-#include "tests/remote/TestHttpServer.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gmock/gmock.h>
 

@@ -3,8 +3,8 @@
 #include "saver/remote/UpdateResult.h"
 #include "tests/fakes/FakeUpdateHost.h"
 #include "tests/remote/RemoteUpdateFixture.h"
-#include "tests/remote/TestHttpServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-#include "tests/remote/TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "tests/support/Process.h"
 
