@@ -4,6 +4,7 @@
 // started on a private hive with settings written through qorctl, its trace kept in a file, and
 // its memory and CPU read from /proc for the program and every process below it (the page
 // processes).
+#include "platform/linux/ChildProcess.h"
 #include "platform/linux/gui/X11TopLevels.h"
 #include "tests/support/PrivateXvfb.h"
 
@@ -21,7 +22,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,20 +34,15 @@ using namespace std::chrono_literals;
 // Starts `argv`; its output goes to `output` (appended), or nowhere when empty. 0 when it could not.
 inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& output = {})
 {
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, 1, output.empty() ? "/dev/null" : output.c_str(),
-        O_WRONLY | O_CREAT | O_APPEND, 0644);
-    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        pid = 0;
-    ::posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    platform::ChildOptions options;
+    if (!output.empty()) {
+        options.output = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        options.error = options.output;
+    }
+    const pid_t pid = platform::StartChild(argv, options).pid;
+    if (options.output >= 0)
+        ::close(options.output);
+    return pid > 0 ? pid : 0;
 }
 
 inline int Run(const std::vector<std::string>& argv)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct StartResult {
 // a folder is looked up on the search path. The program inherits no descriptor of this process;
 // only a copy of this very program keeps the standard error, where it traces as this one does.
 StartResult StartDetached(const std::vector<std::string>& argv);
+
+// What starts a program detached, as StartDetached does; the portable code is handed one.
+using ProcessStarter = std::function<StartResult(const std::vector<std::string>&)>;
 
 struct RunResult {
     bool started = false;

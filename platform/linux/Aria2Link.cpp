@@ -1,5 +1,7 @@
 #include "platform/linux/Aria2Link.h"
 
+#include "platform/linux/GObjectPtr.h"
+
 #include <curl/curl.h>
 #include <json-glib/json-glib.h>
 
@@ -181,7 +183,7 @@ void Aria2Link::Run()
 std::string Aria2Link::RequestBody(const std::string& secret)
 {
     // Built with the JSON library so that any character of the secret stays inside its string.
-    std::unique_ptr<JsonBuilder, void (*)(gpointer)> builder(json_builder_new(), g_object_unref);
+    GObjectPtr<JsonBuilder> builder(json_builder_new());
     json_builder_begin_object(builder.get());
     json_builder_set_member_name(builder.get(), "jsonrpc");
     json_builder_add_string_value(builder.get(), "2.0");
@@ -201,7 +203,7 @@ std::string Aria2Link::RequestBody(const std::string& secret)
     json_builder_end_object(builder.get());
 
     std::unique_ptr<JsonNode, void (*)(JsonNode*)> root(json_builder_get_root(builder.get()), json_node_unref);
-    std::unique_ptr<JsonGenerator, void (*)(gpointer)> generator(json_generator_new(), g_object_unref);
+    GObjectPtr<JsonGenerator> generator(json_generator_new());
     json_generator_set_root(generator.get(), root.get());
     std::unique_ptr<gchar, void (*)(gpointer)> text(json_generator_to_data(generator.get(), nullptr), g_free);
     return text ? std::string(text.get()) : std::string();
@@ -210,7 +212,7 @@ std::string Aria2Link::RequestBody(const std::string& secret)
 std::vector<std::string> Aria2Link::RecordsFromAnswer(const std::string& json)
 {
     std::vector<std::string> records;
-    std::unique_ptr<JsonParser, void (*)(gpointer)> parser(json_parser_new(), g_object_unref);
+    GObjectPtr<JsonParser> parser(json_parser_new());
     if (!json_parser_load_from_data(parser.get(), json.data(), static_cast<gssize>(json.size()), nullptr))
         return records;
     JsonNode* root = json_parser_get_root(parser.get());

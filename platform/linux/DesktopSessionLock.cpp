@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopSessionLock.h"
 
+#include "platform/AsciiCase.h"
+#include "platform/linux/GObjectPtr.h"
 #include "platform/Processes.h"
 
 #include <gio/gio.h>
@@ -17,9 +19,6 @@ namespace qor::platform {
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
 struct SchemaUnref {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
@@ -43,12 +42,6 @@ std::string Trim(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::optional<bool> GnomeLockEnabled()
 {
@@ -59,7 +52,7 @@ std::optional<bool> GnomeLockEnabled()
         g_settings_schema_source_lookup(source, kGnomeScreenSaverSchema, TRUE));
     if (!schema || !g_settings_schema_has_key(schema.get(), "lock-enabled"))
         return std::nullopt;
-    std::unique_ptr<GSettings, GObjectUnref> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
+    GObjectPtr<GSettings> settings(g_settings_new_full(schema.get(), nullptr, nullptr));
     return g_settings_get_boolean(settings.get(), "lock-enabled") != FALSE;
 }
 
@@ -88,9 +81,9 @@ std::optional<bool> DesktopSessionLock::XScreenSaverLockSetting(const std::files
     std::string line;
     while (std::getline(in, line)) {
         size_t colon = line.find(':');
-        if (colon == std::string::npos || Lower(Trim(line.substr(0, colon))) != "lock")
+        if (colon == std::string::npos || AsciiLower(Trim(line.substr(0, colon))) != "lock")
             continue;
-        std::string value = Lower(Trim(line.substr(colon + 1)));
+        std::string value = AsciiLower(Trim(line.substr(colon + 1)));
         locks = value == "true" || value == "on" || value == "yes" || value == "1";
     }
     return locks;
@@ -106,7 +99,7 @@ bool DesktopSessionLock::IsLockOnResumeEnabled() const
 bool DesktopSessionLock::LockThroughLogind() const
 {
     GError* rawError = nullptr;
-    std::unique_ptr<GDBusConnection, GObjectUnref> bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &rawError));
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, &rawError));
     std::unique_ptr<GError, ErrorFree> error(rawError);
     if (!bus)
         return false;

@@ -5,18 +5,16 @@
 namespace qor::platform {
 
 PangoBandArea::PangoBandArea()
-    : m_area(gtk_drawing_area_new())
+    // Our own reference: the widget lives as long as this object, whoever its parent is.
+    : m_area(GTK_WIDGET(g_object_ref_sink(gtk_drawing_area_new())))
 {
-    // Hold our own reference: the widget lives as long as this object, whoever its parent is.
-    g_object_ref_sink(m_area);
-    g_signal_connect(m_area, "draw", G_CALLBACK(&PangoBandArea::OnDraw), this);
+    g_signal_connect(m_area.get(), "draw", G_CALLBACK(&PangoBandArea::OnDraw), this);
 }
 
 PangoBandArea::~PangoBandArea()
 {
-    g_signal_handlers_disconnect_by_data(m_area, this);
-    gtk_widget_destroy(m_area);
-    g_object_unref(m_area);
+    g_signal_handlers_disconnect_by_data(m_area.get(), this);
+    gtk_widget_destroy(m_area.get());
 }
 
 void PangoBandArea::SetOrigin(int32_t x, int32_t y)
@@ -27,7 +25,7 @@ void PangoBandArea::SetOrigin(int32_t x, int32_t y)
 
 void PangoBandArea::Invalidate()
 {
-    gtk_widget_queue_draw(m_area);
+    gtk_widget_queue_draw(m_area.get());
 }
 
 int PangoBandArea::OnDraw(GtkWidget*, cairo_t* cr, void* data)

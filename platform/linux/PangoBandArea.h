@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/PangoTextPainter.h"
 
 #include <functional>
@@ -21,7 +22,7 @@ public:
     PangoBandArea& operator=(const PangoBandArea&) = delete;
 
     // The drawing area, to be put into the window; owned here.
-    GtkWidget* Widget() const { return m_area; }
+    GtkWidget* Widget() const { return m_area.get(); }
     // Measures fonts before the first draw (SetFont).
     TextPainter& Painter() { return m_painter; }
 
@@ -33,7 +34,7 @@ public:
 private:
     static int OnDraw(GtkWidget*, cairo_t* cr, void* self);
 
-    GtkWidget* m_area;
+    GObjectPtr<GtkWidget> m_area;
     PangoTextPainter m_painter;
     Paint m_paint;
     int32_t m_originX = 0;

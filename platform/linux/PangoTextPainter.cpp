@@ -1,5 +1,7 @@
 #include "platform/linux/PangoTextPainter.h"
 
+#include "platform/linux/GObjectPtr.h"
+
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -9,9 +11,6 @@ namespace qor::platform {
 
 namespace {
 
-struct ObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 struct FontDescriptionFree {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
 };
@@ -39,15 +38,15 @@ struct AttrListUnref {
 };
 
 struct PangoTextPainter::Owned {
-    std::unique_ptr<PangoContext, ObjectUnref> context;
-    std::unique_ptr<PangoLayout, ObjectUnref> scratch; // measures texts that are not drawn
+    GObjectPtr<PangoContext> context;
+    GObjectPtr<PangoLayout> scratch; // measures texts that are not drawn
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> font;
     std::unique_ptr<PangoAttrList, AttrListUnref> attributes;
 };
 
 struct PangoTextPainter::Cached {
     std::string text;
-    std::unique_ptr<PangoLayout, ObjectUnref> layout;
+    GObjectPtr<PangoLayout> layout;
     uint64_t lastUse = 0;
 };
 
@@ -114,7 +113,7 @@ PangoLayout* PangoTextPainter::DrawLayout(std::string_view text)
     auto cached = std::find_if(m_cache.begin(), m_cache.end(), [text](const Cached& c) { return c.text == text; });
     if (cached == m_cache.end()) {
         if (m_cache.size() < kCachedLayouts) {
-            m_cache.push_back({ {}, std::unique_ptr<PangoLayout, ObjectUnref>(NewLayout()), 0 });
+            m_cache.push_back({ {}, GObjectPtr<PangoLayout>(NewLayout()), 0 });
             cached = m_cache.end() - 1;
         } else {
             cached = std::min_element(m_cache.begin(), m_cache.end(),

@@ -1,5 +1,7 @@
 #include "platform/Processes.h"
 
+#include "platform/linux/ChildProcess.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,6 +11,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+
+extern char** environ;
 
 namespace qor::platform {
 
@@ -48,19 +54,21 @@ struct Report {
     int64_t value;
 };
 
-// In the child before exec: the standard streams on /dev/null (the standard error kept when
-// asked), every other descriptor closed at exec, no signal blocked.
-void PrepareChildStreams(bool keepStandardError)
+// In the child before exec: the standard streams on the given descriptors (-1: /dev/null), every
+// other descriptor closed at exec, no signal blocked. Only async-signal-safe calls.
+void PrepareChildStreams(int input, int output, int error)
 {
     int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull >= 0) {
-        ::dup2(devNull, 0);
-        ::dup2(devNull, 1);
-        if (!keepStandardError)
-            ::dup2(devNull, 2);
-        if (devNull > 2)
-            ::close(devNull);
+    const int streams[3] = { input, output, error };
+    for (int target = 0; target < 3; ++target) {
+        int source = streams[target] >= 0 ? streams[target] : devNull;
+        if (source == target)
+            ::fcntl(target, F_SETFD, 0); // kept across exec
+        else if (source >= 0)
+            ::dup2(source, target);
     }
+    if (devNull > 2)
+        ::close(devNull);
     if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
         long last = ::sysconf(_SC_OPEN_MAX);
         for (int fd = 3; fd < (last > 0 ? last : 1024); ++fd)
@@ -128,6 +136,21 @@ std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv)
     return args;
 }
 
+// This process's environment with `set` applied, made before the fork (the child may not allocate).
+std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& set)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        std::string_view name = text.substr(0, text.find('='));
+        if (std::none_of(set.begin(), set.end(), [&](const auto& variable) { return variable.first == name; }))
+            result.emplace_back(text);
+    }
+    for (const auto& [name, value] : set)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
 } // namespace
 
 StartResult StartDetached(const std::vector<std::string>& argv)
@@ -153,7 +176,7 @@ StartResult StartDetached(const std::vector<std::string>& argv)
             WriteAll(reportTo, &report, sizeof report);
             ::_exit(0);
         }
-        PrepareChildStreams(keepStandardError);
+        PrepareChildStreams(-1, -1, keepStandardError ? 2 : -1);
         ::execv(program.c_str(), args.data());
         Report report { 'E', int64_t(errno) };
         WriteAll(reportTo, &report, sizeof report);
@@ -176,41 +199,59 @@ StartResult StartDetached(const std::vector<std::string>& argv)
     return result;
 }
 
-RunResult RunAndWait(const std::vector<std::string>& argv)
+ChildStart StartChild(const std::vector<std::string>& argv, const ChildOptions& options)
 {
-    RunResult result;
+    ChildStart result;
     std::string program = ResolveProgram(argv, result.error);
     if (program.empty())
         return result;
     std::vector<char*> args = ArgumentPointers(argv);
+    std::vector<std::string> environment = ChildEnvironment(options.environment);
+    std::vector<char*> variables = ArgumentPointers(environment);
     int reports = -1, reportTo = -1;
     pid_t child = ForkReporting(reports, reportTo, result.error);
     if (child < 0)
         return result;
     if (child == 0) {
-        PrepareChildStreams(false);
-        ::execv(program.c_str(), args.data());
+        if (options.newSession)
+            ::setsid();
+        PrepareChildStreams(options.input, options.output, options.error);
+        ::execve(program.c_str(), args.data(), variables.data());
         int error = errno;
         WriteAll(reportTo, &error, sizeof error);
         ::_exit(127);
     }
+    // The pipe closes when exec succeeds (close-on-exec) or reports why it failed.
     int execError = 0;
     ssize_t got;
     do {
         got = ::read(reports, &execError, sizeof execError);
     } while (got < 0 && errno == EINTR);
     ::close(reports);
+    if (got == ssize_t(sizeof execError)) {
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        result.error = execError;
+        return result;
+    }
+    result.pid = child;
+    return result;
+}
 
+RunResult RunAndWait(const std::vector<std::string>& argv)
+{
+    RunResult result;
+    ChildStart child = StartChild(argv);
+    if (child.pid < 0) {
+        result.error = child.error;
+        return result;
+    }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    while (::waitpid(child.pid, &status, 0) < 0) {
         if (errno != EINTR) {
             result.error = errno;
             return result;
         }
-    }
-    if (got == ssize_t(sizeof execError)) {
-        result.error = execError;
-        return result;
     }
     result.started = true;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

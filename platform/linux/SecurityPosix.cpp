@@ -1,8 +1,9 @@
 #include "platform/Security.h"
 
-#include "platform/Processes.h"
+#include "platform/AsciiCase.h"
 #include "platform/linux/FileRegistry.h"
 #include "platform/linux/UniqueFd.h"
+#include "platform/Processes.h"
 
 #include <acl/libacl.h>
 #include <algorithm>
@@ -196,9 +197,7 @@ public:
 
     std::optional<std::string> LookupAccountSid(std::string_view account) override
     {
-        std::string lower(account);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (lower == "everyone")
+        if (AsciiLower(account) == "everyone")
             return std::string(kEveryone);
         std::string_view name = account.substr(account.find('\\') == std::string_view::npos ? 0 : account.find('\\') + 1);
         if (name.empty())

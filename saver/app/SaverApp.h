@@ -49,7 +49,7 @@ public:
         std::function<void()> lockOnExit;                // instant password protection
         CCloseGuard* closeGuard = nullptr;
         // Processes: a detached start, this program's file and the calling thread's id.
-        std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+        platform::ProcessStarter startProcess;
         std::function<std::string()> executablePath;
         std::function<uint32_t()> currentThreadId;
         // A download worker on the platform's HTTP transport, for the remote update.

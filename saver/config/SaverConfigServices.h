@@ -34,7 +34,7 @@ public:
         std::function<std::unique_ptr<platform::HttpTransport>()> makeTransport;
         CDownloadProcessState& downloads;
         BrowserLauncher launcher;
-        std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+        platform::ProcessStarter startProcess;
         std::function<std::string()> executablePath;
         std::function<bool()> isScreenSaverSecure;
     };

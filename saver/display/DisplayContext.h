@@ -32,7 +32,7 @@ struct DisplayContext {
     uint32_t restartThreadId = 0;
     // How the screen saver's next instance is started: detached, from this program's file, told
     // this thread's id.
-    std::function<platform::StartResult(const std::vector<std::string>&)> startProcess;
+    platform::ProcessStarter startProcess;
     std::function<std::string()> executablePath;
     std::function<uint32_t()> currentThreadId;
     // The remote update of the display window; without it the window fetches nothing.

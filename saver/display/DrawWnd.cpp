@@ -1,8 +1,9 @@
 #include "saver/display/DrawWnd.h"
 
+#include "common/trace/DebugLog.h"
+#include "platform/AsciiCase.h"
 #include "platform/DebugOutput.h"
 #include "platform/InputMessages.h"
-#include "common/trace/DebugLog.h"
 #include "saver/displaylist/DisplayList.h"
 #include "saver/marquee/MarqueeBand.h"
 #include "saver/settings/RegistryStore.h"
@@ -18,12 +19,6 @@ using namespace platform;
 
 namespace {
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
 
 } // namespace
 
@@ -269,7 +264,7 @@ std::string CDrawWnd::MakeNoCacheLocation(std::string_view location, bool noCach
             return std::string(location) + "?" + NewUniqueTag();
         return std::string(location);
     }
-    if (Lower(location.substr(query)) == "?nocache")
+    if (platform::AsciiLower(location.substr(query)) == "?nocache")
         return std::string(location.substr(0, query)) + "?" + NewUniqueTag();
     return std::string(location);
 }
@@ -279,7 +274,7 @@ bool CDrawWnd::IsImageLocation(std::string_view url)
     if (size_t query = url.rfind('?'); query != std::string_view::npos)
         url = url.substr(0, query);
     size_t dot = url.rfind('.');
-    std::string extension = Lower(dot == std::string_view::npos ? url : url.substr(dot));
+    std::string extension = platform::AsciiLower(dot == std::string_view::npos ? url : url.substr(dot));
     return extension == ".gif" || extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 

@@ -14,7 +14,7 @@ namespace qor {
 // change what is run.
 struct BrowserLauncher {
     std::function<std::vector<std::string>()> handlerCommand;
-    std::function<platform::StartResult(const std::vector<std::string>&)> start;
+    platform::ProcessStarter start;
 };
 
 // What the browser is given for a display-list location: a file path becomes a file:// address;

@@ -1,6 +1,7 @@
 #include "saver/remote/RemoteUpdater.h"
 
 #include "common/trace/DebugLog.h"
+#include "platform/AsciiCase.h"
 #include "saver/remote/DownloadProcessState.h"
 #include "saver/remote/UpdateFile.h"
 #include "saver/remote/UpdateResult.h"
@@ -13,7 +14,7 @@
 namespace qor {
 
 CRemoteUpdater::CRemoteUpdater(CSettingsRecord& record, CRegistryStore& store, CRemoteUpdateHost& host,
-    std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, ProcessStarter startProgram)
+    std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, platform::ProcessStarter startProgram)
     : m_record(record)
     , m_store(store)
     , m_host(host)
@@ -99,9 +100,7 @@ bool CRemoteUpdater::UpdateTextFile(const std::string& address)
         return false;
     }
 
-    std::string scheme = address.substr(0, 4);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (scheme != "http") {
+    if (platform::AsciiLower(address.substr(0, 4)) != "http") {
         // A local address here always names a message file.
         DebugLog("UpdateTextFile LOCAL FILE");
         platform::OutsideFileRead file = ReadUpdateFile(address);

@@ -32,9 +32,6 @@ public:
     virtual std::string ParentWindowTitle() const = 0;
 };
 
-// Starts a program detached, as platform::StartDetached does.
-using ProcessStarter = std::function<platform::StartResult(const std::vector<std::string>&)>;
-
 // The display window's remote update: fetches RemoteUpdateURL on its schedule (or RemoteMessage
 // when no update is due), recognises what arrived and applies it, and records the outcome in
 // LastUpdateResult.
@@ -53,7 +50,7 @@ public:
         CDownloadWorker::kNoProgressLimit + std::chrono::seconds(30);
 
     CRemoteUpdater(CSettingsRecord& record, CRegistryStore& store, CRemoteUpdateHost& host,
-        std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, ProcessStarter startProgram);
+        std::unique_ptr<CDownloadWorker> worker, CDownloadProcessState& shared, platform::ProcessStarter startProgram);
 
     void SetNotifyWindow(platform::TargetId window) { m_worker->SetNotifyWindow(window); }
 
@@ -87,7 +84,7 @@ private:
     CRemoteUpdateHost& m_host;
     std::unique_ptr<CDownloadWorker> m_worker;
     CDownloadProcessState& m_shared;
-    ProcessStarter m_startProgram;
+    platform::ProcessStarter m_startProgram;
     std::string m_downloading; // the address of the download that runs
     std::deque<std::string> m_pending; // addresses asked for while a download ran, in order
     bool m_bWaitingForDirSync = false;

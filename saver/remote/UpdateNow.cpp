@@ -8,7 +8,7 @@
 namespace qor {
 
 CUpdateNow::CUpdateNow(CSettingsRecord& record, CRegistryStore& store, std::unique_ptr<CDownloadWorker> worker,
-    CDownloadProcessState& shared, ProcessStarter startProgram, std::function<void(int)> onRecorded)
+    CDownloadProcessState& shared, platform::ProcessStarter startProgram, std::function<void(int)> onRecorded)
     : m_record(record)
     , m_store(store)
     , m_worker(std::move(worker))

@@ -33,7 +33,7 @@ public:
 
     // `onRecorded` runs after every recorded result (the page posts the sheet's reload there).
     CUpdateNow(CSettingsRecord& record, CRegistryStore& store, std::unique_ptr<CDownloadWorker> worker,
-        CDownloadProcessState& shared, ProcessStarter startProgram, std::function<void(int)> onRecorded);
+        CDownloadProcessState& shared, platform::ProcessStarter startProgram, std::function<void(int)> onRecorded);
 
     Start UpdateNow(const std::string& address);
     // Applies the finished download and returns the code recorded.
@@ -49,7 +49,7 @@ private:
     CRegistryStore& m_store;
     std::unique_ptr<CDownloadWorker> m_worker;
     CDownloadProcessState& m_shared;
-    ProcessStarter m_startProgram;
+    platform::ProcessStarter m_startProgram;
     std::function<void(int)> m_onRecorded;
 };
 

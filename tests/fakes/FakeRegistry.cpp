@@ -1,5 +1,7 @@
 #include "tests/fakes/FakeRegistry.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -20,7 +22,7 @@ public:
         if (m_owner.m_denyRead.count(m_id))
             return RegError::AccessDenied;
         const FakeRegistry::Values& values = m_owner.m_keys[m_id];
-        auto found = values.find(Lower(name));
+        auto found = values.find(platform::AsciiLower(name));
         if (found == values.end())
             return RegError::FileNotFound;
         if (found->second.data.size() > bufferSize) {
@@ -37,7 +39,7 @@ public:
         if (m_owner.m_denyWrite.count(m_id))
             return RegError::AccessDenied;
         ++m_owner.m_writes;
-        m_owner.m_keys[m_id][Lower(name)] = value;
+        m_owner.m_keys[m_id][platform::AsciiLower(name)] = value;
         return RegError::Success;
     }
 
@@ -45,7 +47,7 @@ public:
     {
         if (m_owner.m_denyWrite.count(m_id))
             return RegError::AccessDenied;
-        return m_owner.m_keys[m_id].erase(Lower(name)) ? RegError::Success : RegError::FileNotFound;
+        return m_owner.m_keys[m_id].erase(platform::AsciiLower(name)) ? RegError::Success : RegError::FileNotFound;
     }
 
     std::vector<std::string> ValueNames() const override
@@ -56,12 +58,6 @@ public:
         return names;
     }
 
-    static std::string Lower(std::string_view text)
-    {
-        std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return lower;
-    }
 
 private:
     FakeRegistry& m_owner;
@@ -70,7 +66,7 @@ private:
 
 FakeRegistry::KeyId FakeRegistry::Id(platform::RegRoot root, std::string_view path)
 {
-    return { root, FakeRegistryKey::Lower(path) };
+    return { root, platform::AsciiLower(path) };
 }
 
 const FakeRegistry::Values& FakeRegistry::ValuesOf(platform::RegRoot root, std::string_view path) const

@@ -98,7 +98,7 @@ protected:
     FakeHttpTransport* transport = nullptr;
     bool programStarts = true;
     std::vector<std::vector<std::string>> started;
-    ProcessStarter startProgram;
+    platform::ProcessStarter startProgram;
 };
 
 } // namespace qor::testing

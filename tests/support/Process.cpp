@@ -1,5 +1,7 @@
 #include "tests/support/Process.h"
 
+#include "platform/linux/ChildProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -17,25 +19,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         return result;
 
-    pid_t child = ::fork();
-    if (child < 0)
-        return result;
-    if (child == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        for (const auto& [name, value] : options.setEnv)
-            ::setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    platform::ChildOptions child { in[0], out[1], err[1], { options.setEnv.begin(), options.setEnv.end() }, false };
+    const pid_t pid = platform::StartChild(argv, child).pid;
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
+    if (pid < 0) {
+        ::close(in[1]);
+        ::close(out[0]);
+        ::close(err[0]);
+        result.exitCode = 127; // as a shell reports a program it cannot run
+        return result;
+    }
 
     std::string_view pending = options.input;
     int inFd = in[1];
@@ -51,7 +46,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     while (outOpen || errOpen) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            ::kill(child, SIGKILL);
+            ::kill(pid, SIGKILL);
             break;
         }
         pollfd fds[3] = { { outOpen ? out[0] : -1, POLLIN, 0 }, { errOpen ? err[0] : -1, POLLIN, 0 },
@@ -84,7 +79,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     ::close(err[0]);
 
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }

@@ -1,9 +1,11 @@
 #include "tests/support/TestHttpServer.h"
 
+#include "platform/linux/ChildProcess.h"
 #include "tests/support/Process.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sys/wait.h>
@@ -20,25 +22,16 @@ TestHttpServer::TestHttpServer(std::filesystem::path docroot, const Tls* tls, in
     for (const char* proxy : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
         ::unsetenv(proxy);
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0)
         return;
     std::vector<std::string> argv = { "python3", QOR_TEST_HTTP_SERVER, "--docroot", m_docroot.string(), "--port",
         std::to_string(port) };
     if (tls) {
         argv.insert(argv.end(), { "--cert", tls->certificate.string(), "--key", tls->key.string() });
     }
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> args;
-        for (std::string& a : argv)
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    platform::ChildOptions options;
+    options.output = out[1];
+    m_pid = platform::StartChild(argv, options).pid;
     ::close(out[1]);
     // The server names its port once it listens.
     std::string line;

@@ -1,5 +1,7 @@
 #include "tools/setsaver/XScreenSaverFile.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -21,12 +23,6 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
 
 // A line continues on the next when it ends with an odd number of backslashes.
 bool Continues(std::string_view line)
@@ -132,7 +128,7 @@ XScreenSaverFile::XScreenSaverFile(std::string_view text)
         size_t colon = head.find(':');
         bool comment = head.empty() || head.front() == '#' || head.front() == '!';
         if (!comment && colon != std::string_view::npos)
-            record.name = Lower(Trim(head.substr(0, colon)));
+            record.name = platform::AsciiLower(Trim(head.substr(0, colon)));
         m_records.push_back(std::move(record));
     }
 }
@@ -153,7 +149,7 @@ const XScreenSaverFile::Record* XScreenSaverFile::Find(std::string_view name) co
 
 std::string XScreenSaverFile::Value(std::string_view name) const
 {
-    const Record* record = Find(Lower(name));
+    const Record* record = Find(platform::AsciiLower(name));
     return record ? std::string(Trim(RecordValue(record->lines))) : std::string();
 }
 
@@ -193,12 +189,12 @@ std::string XScreenSaverFile::FormatPrograms(const std::vector<ProgramEntry>& en
 void XScreenSaverFile::SetValue(std::string_view name, std::string_view value)
 {
     std::string line = std::string(name) + ":\t\t" + std::string(value) + "\n";
-    if (Record* record = Find(Lower(name))) {
+    if (Record* record = Find(platform::AsciiLower(name))) {
         if (Trim(RecordValue(record->lines)) != value)
             record->lines = line;
         return;
     }
-    m_records.push_back(Record { Lower(name), line });
+    m_records.push_back(Record { platform::AsciiLower(name), line });
 }
 
 size_t XScreenSaverFile::SelectProgram(std::string_view programPath)

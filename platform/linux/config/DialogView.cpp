@@ -35,8 +35,8 @@ void InstallDialogStyle()
     if (installed || !screen)
         return;
     installed = true;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider,
+    GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(),
         ".qor-dialog { font-size: 9pt; }"
         ".qor-dialog entry { min-height: 0; padding: 1px 4px; }"
         ".qor-dialog button { min-height: 0; min-width: 0; padding: 1px 6px; }"
@@ -47,8 +47,7 @@ void InstallDialogStyle()
         ".qor-dialog combobox button { padding: 0 4px; }"
         ".qor-dialog checkbutton, .qor-dialog radiobutton { min-height: 0; padding: 0; }",
         -1, nullptr);
-    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
+    gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 // The label of a button that may take several lines: it wraps, centred, within the button's width.
@@ -90,10 +89,8 @@ GtkWidget* ThemedImage(const char* name, GtkIconSize size)
 {
     std::string symbolic = std::string(name) + "-symbolic";
     const char* names[] = { name, symbolic.c_str() };
-    GIcon* icon = g_themed_icon_new_from_names(const_cast<char**>(names), 2);
-    GtkWidget* image = gtk_image_new_from_gicon(icon, size);
-    g_object_unref(icon);
-    return image;
+    GObjectPtr<GIcon> icon(g_themed_icon_new_from_names(const_cast<char**>(names), 2));
+    return gtk_image_new_from_gicon(icon.get(), size);
 }
 
 DialogView::DialogView(DialogLogic& logic)
@@ -109,12 +106,6 @@ DialogView::~DialogView()
     if (m_commitSource)
         g_source_remove(m_commitSource);
     m_controls.SetObserver(nullptr);
-    for (auto& [id, control] : m_widgets) {
-        if (control.store)
-            g_object_unref(control.store);
-    }
-    if (m_area)
-        g_object_unref(m_area);
 }
 
 GtkWidget* DialogView::WidgetOf(int id) const
@@ -163,12 +154,11 @@ void DialogView::Build()
     InstallDialogStyle();
     // A layout rather than a fixed box: the dialog asks for the size of its template and no more,
     // whatever its labels would like, and places each control at its own size.
-    m_area = gtk_layout_new(nullptr, nullptr);
-    g_object_ref_sink(m_area);
-    gtk_style_context_add_class(gtk_widget_get_style_context(m_area), "qor-dialog");
+    m_area.reset(GTK_WIDGET(g_object_ref_sink(gtk_layout_new(nullptr, nullptr))));
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_area.get()), "qor-dialog");
     MeasureFont();
-    gtk_widget_set_size_request(m_area, PxX(layout.width), PxY(layout.height));
-    gtk_layout_set_size(GTK_LAYOUT(m_area), guint(PxX(layout.width)), guint(PxY(layout.height)));
+    gtk_widget_set_size_request(m_area.get(), PxX(layout.width), PxY(layout.height));
+    gtk_layout_set_size(GTK_LAYOUT(m_area.get()), guint(PxX(layout.width)), guint(PxY(layout.height)));
 
     GSList* radioGroup = nullptr;
     int currentGroup = -1;
@@ -195,13 +185,13 @@ void DialogView::Build()
         int height = control.kind == ControlKind::ComboBox ? std::min(control.height, kComboHeight) : control.height;
         // Both edges from the template, so that controls that touch there never overlap in pixels.
         gtk_widget_set_size_request(widget, PxX(control.x + control.width) - PxX(control.x), PxY(control.y + height) - PxY(control.y));
-        gtk_layout_put(GTK_LAYOUT(m_area), widget, PxX(control.x), PxY(control.y));
+        gtk_layout_put(GTK_LAYOUT(m_area.get()), widget, PxX(control.x), PxY(control.y));
         gtk_widget_set_no_show_all(widget, TRUE);
         if (addressed) {
             g_object_set_data(G_OBJECT(widget), kIdKey, GINT_TO_POINTER(control.id));
             if (made.inner)
                 g_object_set_data(G_OBJECT(made.inner), kIdKey, GINT_TO_POINTER(control.id));
-            m_widgets[control.id] = made;
+            m_widgets[control.id] = std::move(made);
             previousId = control.id;
         }
         gtk_widget_set_visible(widget, !control.HasStyle("NOT WS_VISIBLE"));
@@ -210,17 +200,17 @@ void DialogView::Build()
     for (auto& [id, control] : m_widgets)
         Show(id, control);
     --m_updating;
-    gtk_widget_show(m_area);
+    gtk_widget_show(m_area.get());
 }
 
 void DialogView::MeasureFont()
 {
     // The font the dialog's style gives its controls, measured as the desktop the layouts were
     // written for measures its dialog font: over the 52 letters of the alphabet.
-    PangoLayout* sample = gtk_widget_create_pango_layout(m_area, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    GObjectPtr<PangoLayout> sample(
+        gtk_widget_create_pango_layout(m_area.get(), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     int width = 0, height = 0;
-    pango_layout_get_pixel_size(sample, &width, &height);
-    g_object_unref(sample);
+    pango_layout_get_pixel_size(sample.get(), &width, &height);
     m_charWidth = std::max(1.0, width / 52.0);
     m_lineHeight = std::max(1, height);
 }
@@ -252,10 +242,8 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
             g_signal_connect(widget, "enter-notify-event", G_CALLBACK(OnLinkCrossing), this);
             g_signal_connect(widget, "leave-notify-event", G_CALLBACK(OnLinkCrossing), this);
             g_signal_connect(widget, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                GdkCursor* hand = gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer");
-                gdk_window_set_cursor(gtk_widget_get_window(w), hand);
-                if (hand)
-                    g_object_unref(hand);
+                GObjectPtr<GdkCursor> hand(gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer"));
+                gdk_window_set_cursor(gtk_widget_get_window(w), hand.get());
             }), nullptr);
             gtk_widget_set_tooltip_text(widget, control.text.c_str());
         } else if (control.text.empty() && control.HasStyle("WS_BORDER")) {
@@ -351,8 +339,8 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
         break;
     }
     case ControlKind::ListView: {
-        made.store = gtk_list_store_new(kColumnCount, G_TYPE_BOOLEAN, G_TYPE_STRING, G_TYPE_STRING);
-        GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(made.store));
+        made.store.reset(gtk_list_store_new(kColumnCount, G_TYPE_BOOLEAN, G_TYPE_STRING, G_TYPE_STRING));
+        GtkWidget* view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(made.store.get()));
         made.inner = view;
         GtkCellRenderer* toggle = gtk_cell_renderer_toggle_new();
         g_signal_connect(toggle, "toggled", G_CALLBACK(OnRowToggled), this);
@@ -510,12 +498,12 @@ void DialogView::Show(int id, Control& control)
 void DialogView::ShowList(int id, Control& control)
 {
     const ControlState& state = m_controls.State(id);
-    gtk_list_store_clear(control.store);
+    gtk_list_store_clear(control.store.get());
     for (size_t i = 0; i < state.rows.size(); ++i) {
         const auto& row = state.rows[i];
         GtkTreeIter iter;
-        gtk_list_store_append(control.store, &iter);
-        gtk_list_store_set(control.store, &iter, kColumnChecked, gboolean(state.rowChecks[i] != 0), kColumnName,
+        gtk_list_store_append(control.store.get(), &iter);
+        gtk_list_store_set(control.store.get(), &iter, kColumnChecked, gboolean(state.rowChecks[i] != 0), kColumnName,
             row.size() > 0 ? row[0].c_str() : "", kColumnLocation, row.size() > 1 ? row[1].c_str() : "", -1);
     }
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(control.inner));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/linux/GObjectPtr.h"
 
 #include <gtk/gtk.h>
 
@@ -20,7 +21,7 @@ public:
     DialogView& operator=(const DialogView&) = delete;
 
     // The container holding the controls (owned by its parent once added).
-    GtkWidget* Widget() const { return m_area; }
+    GtkWidget* Widget() const { return m_area.get(); }
     // The default push button, or null.
     GtkWidget* DefaultButton() const { return m_defaultButton; }
     GtkWidget* WidgetOf(int id) const;
@@ -39,7 +40,7 @@ private:
     struct Control {
         GtkWidget* widget = nullptr;   // what is placed
         GtkWidget* inner = nullptr;    // the label of a link, the list's tree view
-        GtkListStore* store = nullptr; // list rows
+        GObjectPtr<GtkListStore> store; // list rows
         int buddy = 0;                 // a spin's edit
         bool multiline = false;        // a button whose label wraps
     };
@@ -76,7 +77,7 @@ private:
 
     DialogLogic& m_logic;
     DialogControls& m_controls;
-    GtkWidget* m_area = nullptr;
+    GObjectPtr<GtkWidget> m_area;
     GtkWidget* m_defaultButton = nullptr;
     double m_charWidth = 0;  // the dialog font's average character width in pixels
     double m_lineHeight = 0; // and its line height

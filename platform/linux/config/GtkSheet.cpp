@@ -1,6 +1,5 @@
 #include "platform/linux/config/GtkSheet.h"
 
-#include "platform/SaverProtocol.h"
 #include "platform/linux/config/GtkDialogs.h"
 #include "platform/linux/gui/X11TopLevels.h"
 
@@ -11,6 +10,9 @@ namespace qor::platform {
 namespace {
 
 using Button = SheetLogic::Button;
+
+// The sheet's window names its sheet while the sheet lives, for callbacks that may come later.
+constexpr char kSheetKey[] = "qorvane-sheet";
 
 GtkWidget* AddButton(GtkWidget* box, const char* label, bool end)
 {
@@ -25,16 +27,16 @@ GtkSheet::GtkSheet(GtkDialogs& dialogs, SheetLogic& sheet)
     : m_dialogs(dialogs)
     , m_sheet(sheet)
 {
-    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    g_object_ref_sink(m_window);
-    gtk_window_set_title(GTK_WINDOW(m_window), sheet.Title().c_str());
-    gtk_window_set_icon_name(GTK_WINDOW(m_window), "preferences-desktop-screensaver");
-    gtk_window_set_resizable(GTK_WINDOW(m_window), FALSE);
-    gtk_window_set_position(GTK_WINDOW(m_window), GTK_WIN_POS_CENTER);
+    m_window.reset(GTK_WIDGET(g_object_ref_sink(gtk_window_new(GTK_WINDOW_TOPLEVEL))));
+    g_object_set_data(G_OBJECT(m_window.get()), kSheetKey, this);
+    gtk_window_set_title(GTK_WINDOW(m_window.get()), sheet.Title().c_str());
+    gtk_window_set_icon_name(GTK_WINDOW(m_window.get()), "preferences-desktop-screensaver");
+    gtk_window_set_resizable(GTK_WINDOW(m_window.get()), FALSE);
+    gtk_window_set_position(GTK_WINDOW(m_window.get()), GTK_WIN_POS_CENTER);
 
     GtkWidget* outer = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(outer), 8);
-    gtk_container_add(GTK_CONTAINER(m_window), outer);
+    gtk_container_add(GTK_CONTAINER(m_window.get()), outer);
 
     m_notebook = gtk_notebook_new();
     // The tabs in the pages' own font, so that a row of them is no wider than a page.
@@ -86,11 +88,11 @@ GtkSheet::GtkSheet(GtkDialogs& dialogs, SheetLogic& sheet)
             static_cast<GtkSheet*>(self)->Press(which);
         }), this);
     }
-    g_signal_connect(m_window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+    g_signal_connect(m_window.get(), "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
         static_cast<GtkSheet*>(self)->Press(Button::Cancel);
         return TRUE;
     }), this);
-    g_signal_connect(m_window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+    g_signal_connect(m_window.get(), "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
         auto* owner = static_cast<GtkSheet*>(self);
         if (event->keyval == GDK_KEY_Escape) {
             owner->Press(Button::Cancel);
@@ -99,8 +101,8 @@ GtkSheet::GtkSheet(GtkDialogs& dialogs, SheetLogic& sheet)
         // Enter anywhere but on a button is the sheet's OK (which checks a password instead when
         // the password box of the blocked page has the focus).
         if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter)
-            && !GTK_IS_BUTTON(gtk_window_get_focus(GTK_WINDOW(owner->m_window)))
-            && !GTK_IS_TREE_VIEW(gtk_window_get_focus(GTK_WINDOW(owner->m_window)))) {
+            && !GTK_IS_BUTTON(gtk_window_get_focus(GTK_WINDOW(owner->m_window.get())))
+            && !GTK_IS_TREE_VIEW(gtk_window_get_focus(GTK_WINDOW(owner->m_window.get())))) {
             owner->Press(Button::Ok);
             return TRUE;
         }
@@ -121,10 +123,10 @@ GtkSheet::~GtkSheet()
     for (auto& view : m_views)
         view->Freeze();
     if (m_filtering)
-        gdk_window_remove_filter(gtk_widget_get_window(m_window), &GtkSheet::FilterMessage, this);
-    gtk_widget_destroy(m_window);
+        gdk_window_remove_filter(gtk_widget_get_window(m_window.get()), &GtkSheet::FilterMessage, this);
+    g_object_set_data(G_OBJECT(m_window.get()), kSheetKey, nullptr);
+    gtk_widget_destroy(m_window.get());
     m_views.clear();
-    g_object_unref(m_window);
 }
 
 void GtkSheet::BuildPages()
@@ -147,12 +149,12 @@ void GtkSheet::BuildPages()
 
 void GtkSheet::Present()
 {
-    gtk_widget_show_all(m_window);
+    gtk_widget_show_all(m_window.get());
     gtk_widget_grab_default(m_ok);
     // Messages from other processes reach the sheet as client messages to its window.
-    gdk_window_add_filter(gtk_widget_get_window(m_window), &GtkSheet::FilterMessage, this);
+    gdk_window_add_filter(gtk_widget_get_window(m_window.get()), &GtkSheet::FilterMessage, this);
     m_filtering = true;
-    gtk_window_present(GTK_WINDOW(m_window));
+    gtk_window_present(GTK_WINDOW(m_window.get()));
 }
 
 void GtkSheet::CommitEdits()
@@ -198,23 +200,30 @@ void GtkSheet::OnSwitchPage(GtkNotebook* notebook, GtkWidget*, guint index, gpoi
     sheet->CommitEdits();
     if (!sheet->m_sheet.SelectPage(int(index))) {
         // The page in front refused to be left: put its tab back once GTK has finished switching.
-        g_idle_add(+[](gpointer data) {
-            auto* s = static_cast<GtkSheet*>(data);
-            s->ActivePageChanged();
+        // The callback holds a weak reference to the window: the sheet may be gone by then.
+        auto* window = g_new0(GWeakRef, 1);
+        g_weak_ref_init(window, sheet->m_window.get());
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer data) -> gboolean {
+            GObjectPtr<GObject> alive(static_cast<GObject*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+            if (alive) {
+                if (auto* s = static_cast<GtkSheet*>(g_object_get_data(alive.get(), kSheetKey)))
+                    s->ActivePageChanged();
+            }
             return G_SOURCE_REMOVE;
-        }, sheet);
+        }, window, +[](gpointer data) {
+            g_weak_ref_clear(static_cast<GWeakRef*>(data));
+            g_free(data);
+        });
     }
     (void)notebook;
 }
 
 GdkFilterReturn GtkSheet::FilterMessage(GdkXEvent* xevent, GdkEvent*, gpointer self)
 {
-    auto* event = static_cast<XEvent*>(xevent);
-    if (event->type != ClientMessage
-        || event->xclient.message_type != XInternAtom(event->xclient.display, kX11MessageAtom, False))
+    std::optional<X11WindowMessage> posted = DecodeWindowMessage(*static_cast<XEvent*>(xevent));
+    if (!posted)
         return GDK_FILTER_CONTINUE;
-    auto* sheet = static_cast<GtkSheet*>(self);
-    sheet->m_sheet.OnMessage(uint32_t(event->xclient.data.l[0]), uintptr_t(event->xclient.data.l[1]), intptr_t(event->xclient.data.l[2]));
+    static_cast<GtkSheet*>(self)->m_sheet.OnMessage(posted->message, posted->wParam, posted->lParam);
     return GDK_FILTER_REMOVE;
 }
 

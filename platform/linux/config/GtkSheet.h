@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialogs.h"
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/config/DialogView.h"
 
 #include <gtk/gtk.h>
@@ -22,7 +23,7 @@ public:
     GtkSheet(const GtkSheet&) = delete;
     GtkSheet& operator=(const GtkSheet&) = delete;
 
-    GtkWindow* Window() const { return GTK_WINDOW(m_window); }
+    GtkWindow* Window() const { return GTK_WINDOW(m_window.get()); }
     void Present();
 
     void PagesChanged() override;
@@ -40,7 +41,7 @@ private:
 
     GtkDialogs& m_dialogs;
     SheetLogic& m_sheet;
-    GtkWidget* m_window = nullptr;
+    GObjectPtr<GtkWidget> m_window;
     GtkWidget* m_notebook = nullptr;
     GtkWidget* m_ok = nullptr;
     GtkWidget* m_apply = nullptr;

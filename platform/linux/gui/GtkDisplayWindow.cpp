@@ -3,7 +3,6 @@
 #include "platform/InputMessages.h"
 #include "platform/linux/gui/KeyTranslation.h"
 #include "platform/linux/gui/WebKitBrowser.h"
-#include "platform/SaverProtocol.h"
 #include "platform/linux/gui/X11TopLevels.h"
 
 #include <gdk/gdkx.h>
@@ -46,32 +45,31 @@ GtkDisplayWindow::GtkDisplayWindow(MessageTarget& target, uint64_t parentId)
 
 void GtkDisplayWindow::Build(GtkWindowType type)
 {
-    m_window = gtk_window_new(type);
     // GTK owns a top-level window and destroys it by itself when its X window dies with a foreign
     // host: our own reference keeps the pointer valid until this object goes.
-    g_object_ref(m_window);
-    gtk_widget_set_app_paintable(m_window, TRUE);
-    gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
-    gtk_widget_add_events(m_window,
+    m_window.reset(GTK_WIDGET(g_object_ref(gtk_window_new(type))));
+    gtk_widget_set_app_paintable(m_window.get(), TRUE);
+    gtk_window_set_decorated(GTK_WINDOW(m_window.get()), FALSE);
+    gtk_widget_add_events(m_window.get(),
         GDK_KEY_PRESS_MASK | GDK_BUTTON_PRESS_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK
             | GDK_FOCUS_CHANGE_MASK | GDK_STRUCTURE_MASK);
 
     m_overlay = gtk_overlay_new();
     m_fixed = gtk_fixed_new();
     gtk_container_add(GTK_CONTAINER(m_overlay), m_fixed);
-    gtk_container_add(GTK_CONTAINER(m_window), m_overlay);
+    gtk_container_add(GTK_CONTAINER(m_window.get()), m_overlay);
 
-    g_signal_connect(m_window, "draw", G_CALLBACK(OnDraw), this);
-    g_signal_connect(m_window, "key-press-event", G_CALLBACK(OnKeyPress), this);
-    g_signal_connect(m_window, "button-press-event", G_CALLBACK(OnButtonPress), this);
-    g_signal_connect(m_window, "motion-notify-event", G_CALLBACK(OnMotion), this);
-    g_signal_connect(m_window, "scroll-event", G_CALLBACK(OnScroll), this);
-    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(OnFocusOut), this);
-    g_signal_connect(m_window, "map-event", G_CALLBACK(OnMap), this);
-    g_signal_connect(m_window, "delete-event", G_CALLBACK(OnDelete), this);
-    g_signal_connect(m_window, "destroy", G_CALLBACK(OnWidgetDestroyed), this);
-    gtk_widget_realize(m_window);
-    gdk_window_add_filter(gtk_widget_get_window(m_window), &GtkDisplayWindow::FilterWindowMessage, this);
+    g_signal_connect(m_window.get(), "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(m_window.get(), "key-press-event", G_CALLBACK(OnKeyPress), this);
+    g_signal_connect(m_window.get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
+    g_signal_connect(m_window.get(), "motion-notify-event", G_CALLBACK(OnMotion), this);
+    g_signal_connect(m_window.get(), "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(m_window.get(), "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    g_signal_connect(m_window.get(), "map-event", G_CALLBACK(OnMap), this);
+    g_signal_connect(m_window.get(), "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(m_window.get(), "destroy", G_CALLBACK(OnWidgetDestroyed), this);
+    gtk_widget_realize(m_window.get());
+    gdk_window_add_filter(gtk_widget_get_window(m_window.get()), &GtkDisplayWindow::FilterWindowMessage, this);
 }
 
 std::unique_ptr<GtkDisplayWindow> GtkDisplayWindow::CreateFullScreen(std::string_view title, MessageTarget& target)
@@ -82,7 +80,7 @@ std::unique_ptr<GtkDisplayWindow> GtkDisplayWindow::CreateFullScreen(std::string
     std::unique_ptr<GtkDisplayWindow> self(new GtkDisplayWindow(target, 0));
     self->m_screen = AllMonitors(display);
     self->Build(GTK_WINDOW_TOPLEVEL);
-    GtkWindow* window = GTK_WINDOW(self->m_window);
+    GtkWindow* window = GTK_WINDOW(self->m_window.get());
     gtk_window_set_title(window, std::string(title).c_str());
     gtk_window_set_keep_above(window, TRUE);
     gtk_window_set_skip_taskbar_hint(window, TRUE);
@@ -90,10 +88,10 @@ std::unique_ptr<GtkDisplayWindow> GtkDisplayWindow::CreateFullScreen(std::string
     // monitor says the same.
     gtk_window_move(window, self->m_screen.left, self->m_screen.top);
     gtk_window_set_default_size(window, self->m_screen.Width(), self->m_screen.Height());
-    gtk_widget_set_size_request(self->m_window, self->m_screen.Width(), self->m_screen.Height());
-    gdk_window_set_fullscreen_mode(gtk_widget_get_window(self->m_window), GDK_FULLSCREEN_ON_ALL_MONITORS);
+    gtk_widget_set_size_request(self->m_window.get(), self->m_screen.Width(), self->m_screen.Height());
+    gdk_window_set_fullscreen_mode(gtk_widget_get_window(self->m_window.get()), GDK_FULLSCREEN_ON_ALL_MONITORS);
     gtk_window_fullscreen(window);
-    gtk_widget_show_all(self->m_window);
+    gtk_widget_show_all(self->m_window.get());
     return self;
 }
 
@@ -112,41 +110,38 @@ std::unique_ptr<GtkDisplayWindow> GtkDisplayWindow::CreateChild(uint64_t parentI
 
     std::unique_ptr<GtkDisplayWindow> self(new GtkDisplayWindow(target, parentId));
     self->m_screen = AllMonitors(display);
-    self->m_parentWindow = gdk_x11_window_foreign_new_for_display(display, Window(parentId));
+    self->m_parentWindow.reset(gdk_x11_window_foreign_new_for_display(display, Window(parentId)));
     if (!self->m_parentWindow)
         return nullptr;
-    gdk_window_set_events(self->m_parentWindow,
-        GdkEventMask(gdk_window_get_events(self->m_parentWindow) | GDK_STRUCTURE_MASK));
-    gdk_window_add_filter(self->m_parentWindow, &GtkDisplayWindow::FilterParent, self.get());
+    gdk_window_set_events(self->m_parentWindow.get(),
+        GdkEventMask(gdk_window_get_events(self->m_parentWindow.get()) | GDK_STRUCTURE_MASK));
+    gdk_window_add_filter(self->m_parentWindow.get(), &GtkDisplayWindow::FilterParent, self.get());
 
     self->Build(GTK_WINDOW_POPUP);
-    gtk_widget_set_size_request(self->m_window, attributes.width, attributes.height);
-    gtk_window_resize(GTK_WINDOW(self->m_window), attributes.width, attributes.height);
+    gtk_widget_set_size_request(self->m_window.get(), attributes.width, attributes.height);
+    gtk_window_resize(GTK_WINDOW(self->m_window.get()), attributes.width, attributes.height);
     gdk_x11_display_error_trap_push(display);
-    XReparentWindow(xdisplay, GDK_WINDOW_XID(gtk_widget_get_window(self->m_window)), Window(parentId), 0, 0);
+    XReparentWindow(xdisplay, GDK_WINDOW_XID(gtk_widget_get_window(self->m_window.get())), Window(parentId), 0, 0);
     XSync(xdisplay, False);
     if (gdk_x11_display_error_trap_pop(display) != 0)
         return nullptr;
-    gtk_widget_show_all(self->m_window);
+    gtk_widget_show_all(self->m_window.get());
     return self;
 }
 
 GtkDisplayWindow::~GtkDisplayWindow()
 {
-    if (m_parentWindow) {
-        gdk_window_remove_filter(m_parentWindow, &GtkDisplayWindow::FilterParent, this);
-        g_object_unref(m_parentWindow);
-    }
+    if (m_parentWindow)
+        gdk_window_remove_filter(m_parentWindow.get(), &GtkDisplayWindow::FilterParent, this);
     if (!m_window)
         return;
-    if (GdkWindow* window = gtk_widget_get_window(m_window))
+    if (GdkWindow* window = gtk_widget_get_window(m_window.get()))
         gdk_window_remove_filter(window, &GtkDisplayWindow::FilterWindowMessage, this);
-    g_signal_handlers_disconnect_by_data(m_window, this);
+    g_signal_handlers_disconnect_by_data(m_window.get(), this);
     m_band.reset(); // its paint calls into the display, which is going
     // Widgets that GTK destroyed already (their children with them) are not destroyed again.
     if (!m_widgetsGone)
-        gtk_widget_destroy(m_window);
-    g_object_unref(m_window);
+        gtk_widget_destroy(m_window.get());
 }
 
 void GtkDisplayWindow::Deliver(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -159,7 +154,7 @@ PixelRect GtkDisplayWindow::ClientRect() const
 {
     if (m_parentId) {
         int width = 0, height = 0;
-        gtk_widget_get_size_request(m_window, &width, &height);
+        gtk_widget_get_size_request(m_window.get(), &width, &height);
         return PixelRect { 0, 0, width, height };
     }
     return PixelRect { 0, 0, m_screen.Width(), m_screen.Height() };
@@ -167,7 +162,7 @@ PixelRect GtkDisplayWindow::ClientRect() const
 
 PixelRect GtkDisplayWindow::PrimaryMonitorRect() const
 {
-    GdkDisplay* display = gtk_widget_get_display(m_window);
+    GdkDisplay* display = gtk_widget_get_display(m_window.get());
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
     if (!monitor && gdk_display_get_n_monitors(display) > 0)
         monitor = gdk_display_get_monitor(display, 0);
@@ -189,7 +184,7 @@ std::string GtkDisplayWindow::ParentText() const
 {
     if (!m_parentId)
         return {};
-    GdkDisplay* display = gtk_widget_get_display(m_window);
+    GdkDisplay* display = gtk_widget_get_display(m_window.get());
     gdk_x11_display_error_trap_push(display);
     std::string title = X11TopLevels::WindowTitle(gdk_x11_display_get_xdisplay(display), Window(m_parentId));
     gdk_x11_display_error_trap_pop_ignored(display);
@@ -198,7 +193,7 @@ std::string GtkDisplayWindow::ParentText() const
 
 Point GtkDisplayWindow::CursorPos() const
 {
-    GdkDisplay* display = gtk_widget_get_display(m_window);
+    GdkDisplay* display = gtk_widget_get_display(m_window.get());
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     int x = 0, y = 0;
     if (pointer)
@@ -211,21 +206,19 @@ void GtkDisplayWindow::SetBackColor(uint32_t colorRef)
     m_back[0] = (colorRef & 0xFF) / 255.0;
     m_back[1] = ((colorRef >> 8) & 0xFF) / 255.0;
     m_back[2] = ((colorRef >> 16) & 0xFF) / 255.0;
-    gtk_widget_queue_draw(m_window);
+    gtk_widget_queue_draw(m_window.get());
 }
 
 void GtkDisplayWindow::ApplyCursor()
 {
-    GdkDisplay* display = gtk_widget_get_display(m_window);
-    GdkCursor* cursor = m_cursorHidden ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR) : nullptr;
-    if (GdkWindow* window = gtk_widget_get_window(m_window))
-        gdk_window_set_cursor(window, cursor);
+    GdkDisplay* display = gtk_widget_get_display(m_window.get());
+    GObjectPtr<GdkCursor> cursor(m_cursorHidden ? gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR) : nullptr);
+    if (GdkWindow* window = gtk_widget_get_window(m_window.get()))
+        gdk_window_set_cursor(window, cursor.get());
     if (m_input) {
         if (GdkWindow* window = gtk_widget_get_window(m_input))
-            gdk_window_set_cursor(window, cursor);
+            gdk_window_set_cursor(window, cursor.get());
     }
-    if (cursor)
-        g_object_unref(cursor);
 }
 
 void GtkDisplayWindow::SetCursorHidden(bool hidden)
@@ -234,7 +227,7 @@ void GtkDisplayWindow::SetCursorHidden(bool hidden)
     ApplyCursor();
 }
 
-void GtkDisplayWindow::Beep() { gdk_display_beep(gtk_widget_get_display(m_window)); }
+void GtkDisplayWindow::Beep() { gdk_display_beep(gtk_widget_get_display(m_window.get())); }
 
 void GtkDisplayWindow::CreateInputWindow(const PixelRect& area)
 {
@@ -392,14 +385,10 @@ void GtkDisplayWindow::OnWidgetDestroyed(GtkWidget*, gpointer data)
 
 GdkFilterReturn GtkDisplayWindow::FilterWindowMessage(GdkXEvent* xevent, GdkEvent*, gpointer data)
 {
-    auto* event = static_cast<XEvent*>(xevent);
-    if (event->type != ClientMessage)
+    std::optional<X11WindowMessage> posted = DecodeWindowMessage(*static_cast<XEvent*>(xevent));
+    if (!posted)
         return GDK_FILTER_CONTINUE;
-    auto* self = static_cast<GtkDisplayWindow*>(data);
-    if (event->xclient.message_type != XInternAtom(event->xclient.display, kX11MessageAtom, False))
-        return GDK_FILTER_CONTINUE;
-    self->Deliver(uint32_t(event->xclient.data.l[0]), uintptr_t(event->xclient.data.l[1]),
-        intptr_t(event->xclient.data.l[2]));
+    static_cast<GtkDisplayWindow*>(data)->Deliver(posted->message, posted->wParam, posted->lParam);
     return GDK_FILTER_REMOVE;
 }
 
@@ -413,8 +402,8 @@ GdkFilterReturn GtkDisplayWindow::FilterParent(GdkXEvent* xevent, GdkEvent*, gpo
             self->m_destroyed = true;
         }
     } else if (event->type == ConfigureNotify && event->xconfigure.window == Window(self->m_parentId)) {
-        gtk_widget_set_size_request(self->m_window, event->xconfigure.width, event->xconfigure.height);
-        gtk_window_resize(GTK_WINDOW(self->m_window), event->xconfigure.width, event->xconfigure.height);
+        gtk_widget_set_size_request(self->m_window.get(), event->xconfigure.width, event->xconfigure.height);
+        gtk_window_resize(GTK_WINDOW(self->m_window.get()), event->xconfigure.width, event->xconfigure.height);
     }
     return GDK_FILTER_CONTINUE;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/DisplayWindow.h"
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/PangoBandArea.h"
-#include "platform/linux/gui/GObjectPtr.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -56,7 +56,7 @@ private:
 
     MessageTarget& m_target;
     uint64_t m_parentId = 0; // a child window's host, 0 for the full-screen window
-    GtkWidget* m_window = nullptr;
+    GObjectPtr<GtkWidget> m_window;
     GtkWidget* m_fixed = nullptr;
     GtkWidget* m_overlay = nullptr;
     GtkWidget* m_input = nullptr;
@@ -65,7 +65,7 @@ private:
     GObjectPtr<WebKitWebContext> m_webContext;
     SiteData m_siteData = SiteData::Kept;
     std::unique_ptr<PangoBandArea> m_band; // made on first use; above the page, below the input window
-    GdkWindow* m_parentWindow = nullptr; // foreign, for its size and its end
+    GObjectPtr<GdkWindow> m_parentWindow; // foreign, for its size and its end
     PixelRect m_screen;                        // every monitor, in root coordinates
     double m_back[3] = { 0, 0, 0 };
     bool m_cursorHidden = false;

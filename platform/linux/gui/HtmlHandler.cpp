@@ -1,4 +1,5 @@
 #include "platform/Shell.h"
+#include "platform/linux/GObjectPtr.h"
 
 #include <gio/gio.h>
 
@@ -33,10 +34,10 @@ bool RewriteFieldCodes(const std::string& in, std::string& out, bool& hasAddress
 
 std::vector<std::string> HtmlHandlerCommand()
 {
-    GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
+    GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type("text/html", FALSE));
     if (!app)
         return {};
-    const char* commandLine = g_app_info_get_commandline(app);
+    const char* commandLine = g_app_info_get_commandline(app.get());
     std::vector<std::string> argv;
     gchar** parsed = nullptr;
     // Splitting the entry's own command follows its quoting rules; nothing is run by a shell.
@@ -51,7 +52,6 @@ std::vector<std::string> HtmlHandlerCommand()
             argv.push_back("%u");
         g_strfreev(parsed);
     }
-    g_object_unref(app);
     return argv;
 }
 

@@ -257,7 +257,7 @@ void WebKitBrowser::OnScriptFinished(GObject* view, GAsyncResult* result, gpoint
 {
     std::unique_ptr<PendingScript> pending(static_cast<PendingScript*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
     if (error) {
         // A cancelled script belongs to a browser that is gone: nobody waits for it.
         bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
@@ -267,24 +267,19 @@ void WebKitBrowser::OnScriptFinished(GObject* view, GAsyncResult* result, gpoint
         return;
     }
     PageScript::Numbers numbers;
-    if (value && jsc_value_is_array(value)) {
+    if (value && jsc_value_is_array(value.get())) {
         std::vector<double> list;
         bool allNumbers = true;
-        JSCValue* lengthValue = jsc_value_object_get_property(value, "length");
-        int32_t length = jsc_value_to_int32(lengthValue);
-        g_object_unref(lengthValue);
+        int32_t length = jsc_value_to_int32(GObjectPtr<JSCValue>(jsc_value_object_get_property(value.get(), "length")).get());
         for (int32_t i = 0; i < length && allNumbers; ++i) {
-            JSCValue* item = jsc_value_object_get_property_at_index(value, guint(i));
-            allNumbers = jsc_value_is_number(item);
+            GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(value.get(), guint(i)));
+            allNumbers = jsc_value_is_number(item.get());
             if (allNumbers)
-                list.push_back(jsc_value_to_double(item));
-            g_object_unref(item);
+                list.push_back(jsc_value_to_double(item.get()));
         }
         if (allNumbers)
             numbers = std::move(list);
     }
-    if (value)
-        g_object_unref(value);
     if (pending->done)
         pending->done(std::move(numbers));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/BrowserControl.h"
-#include "platform/linux/gui/GObjectPtr.h"
+#include "platform/linux/GObjectPtr.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

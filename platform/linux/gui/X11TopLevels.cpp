@@ -114,6 +114,15 @@ Window X11TopLevels::Find(std::string_view title) const
     return FindBelow(DefaultRootWindow(m_display), title, kSearchDepth);
 }
 
+std::optional<X11WindowMessage> DecodeWindowMessage(const XEvent& event)
+{
+    if (event.type != ClientMessage || event.xclient.format != 32
+        || event.xclient.message_type != XInternAtom(event.xclient.display, kX11MessageAtom, False))
+        return std::nullopt;
+    return X11WindowMessage { uint32_t(event.xclient.data.l[0]), WPARAM(event.xclient.data.l[1]),
+        LPARAM(event.xclient.data.l[2]) };
+}
+
 bool X11TopLevels::Post(Window window, uint32_t message, WPARAM wParam, LPARAM lParam) const
 {
     if (!m_display || !window)

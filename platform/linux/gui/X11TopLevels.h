@@ -5,10 +5,21 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace qor::platform {
+
+// A window message that another process posted as a client message (X11TopLevels::Post).
+struct X11WindowMessage {
+    uint32_t message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// The window message an X event carries; nothing when the event is not one.
+std::optional<X11WindowMessage> DecodeWindowMessage(const XEvent& event);
 
 // Top-level windows of every client of one X display, found by their exact title, and the
 // client message that carries a window message from one process to another.
