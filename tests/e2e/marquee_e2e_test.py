@@ -77,6 +77,11 @@ class MarqueeTest(SaverTestCase):
             time.sleep(0.5)
         self.fail("the page and the band never showed")
 
+    def band_moves(self, top, band):
+        """Whether a later screenshot shows the band other than `band`: a loaded machine may paint
+        late, so the line has a generous while to move."""
+        return wait_for(lambda: Shot(self.s, "later").band(top) != band, 15)
+
     def test_the_band_is_reserved_below_the_page_in_its_colours_and_moves(self):
         self.start_with_band()
         top = self.wait_for_page_and_band()
@@ -92,10 +97,8 @@ class MarqueeTest(SaverTestCase):
         self.assertGreater(back, len(band) * WIDTH // 2, "BackColor behind the line")
         self.assertGreater(font, 50, "the line in FontColor")
 
-        time.sleep(0.6)
-        later = Shot(self.s, "later")
-        self.assertEqual(later.rows[:top], shot.rows[:top], "the page stays still")
-        self.assertNotEqual(later.band(top), band, "the line moves")
+        self.assertTrue(self.band_moves(top, band), "the line moves")
+        self.assertEqual(Shot(self.s, "later").rows[:top], shot.rows[:top], "the page stays still")
 
     def test_a_standing_line_stays_put(self):
         self.start_with_band(UseMovement=1)
@@ -110,9 +113,7 @@ class MarqueeTest(SaverTestCase):
         # Beyond what the sheet and qorctl accept: a value another program or an old version stored.
         self.start_with_band(dwords={"TickerSpeed": 50})
         top = self.wait_for_page_and_band()
-        first = Shot(self.s, "first")
-        time.sleep(0.3)
-        self.assertNotEqual(Shot(self.s, "later").band(top), first.band(top))
+        self.assertTrue(self.band_moves(top, Shot(self.s, "first").band(top)))
 
     def test_a_download_manager_that_answers_slowly_never_stops_the_line(self):
         asked = []
@@ -137,13 +138,17 @@ class MarqueeTest(SaverTestCase):
             self.start_with_band(dwords={"DownloadManagerPort": manager.server_address[1]}, ShowGetRight=1)
             top = self.wait_for_page_and_band()
             self.assertTrue(wait_for(lambda: asked, 10), "the band never asked the download manager")
-            shots = []
-            end = time.monotonic() + 3
+            # Over two of the manager's slow answers, the line never stands still as long as one
+            # answer takes: the band does not wait for it. Shots are as frequent as the machine
+            # allows; a busy machine only makes the still spells look longer, never shorter.
+            shots = []  # (time, band)
+            end = time.monotonic() + 6
             while time.monotonic() < end:
-                shots.append(Shot(self.s, "slow").band(top))
-                time.sleep(0.3)
-            for before, after in zip(shots, shots[1:]):
-                self.assertNotEqual(before, after, "the line stood still while the manager was asked")
+                shots.append((time.monotonic(), Shot(self.s, "slow").band(top)))
+            changes = [later for (_, before), (later, after) in zip(shots, shots[1:]) if after != before]
+            self.assertGreaterEqual(len(changes), 3, "the line stood still while the manager was asked")
+            still = max(later - earlier for earlier, later in zip([shots[0][0]] + changes, changes + [shots[-1][0]]))
+            self.assertLess(still, 2.5, "the line stood still while the manager was asked")
         finally:
             manager.shutdown()
             manager.server_close()

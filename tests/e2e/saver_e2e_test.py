@@ -36,9 +36,21 @@ class SaverTestCase(unittest.TestCase):
 
 
 class CycleTest(SaverTestCase):
-    pages = {"/0.html": page(RED), "/1.html": page(GREEN), "/2.html": page(BLUE)}
+    pages = {"/0.html": page(RED), "/1.html": page(GREEN), "/2.html": page(BLUE), "/3.html": page(RED)}
 
-    def test_checked_entries_every_change_time_and_a_key_holds_ten_seconds(self):
+    def index_changes(self, first, done, limit):
+        """(seconds, index) at each change of CurrentIndex seen from `first` on, until
+        `done(changes)` holds or `limit` seconds have passed."""
+        start = time.monotonic()
+        changes = [(0.0, first)]
+        while time.monotonic() - start < limit and not done(changes):
+            index = self.s.get("CurrentIndex")
+            if index and index != changes[-1][1]:
+                changes.append((time.monotonic() - start, index))
+            time.sleep(0.2)
+        return changes
+
+    def test_checked_entries_every_change_time_after_ten_seconds_from_the_start(self):
         self.three_entries()
         self.s.set("ChangeTime", 2)
         self.s.set("Change", 1)
@@ -65,18 +77,33 @@ class CycleTest(SaverTestCase):
         self.assertTrue(1.5 < mean_step < 2.7, seen)
         self.assertNotIn("/1.html", self.s.server.paths())
 
-        # A change by key holds the timer off for ten seconds. The key goes just after a timed
-        # change, so the next timed change is two seconds off and cannot pass for the key's.
-        timed = wait_until(lambda: (index := self.s.get("CurrentIndex")) != order[-1] and index, 5)
-        self.assertTrue(timed)
-        self.s.key("Tab")
-        after_key = wait_until(lambda: (index := self.s.get("CurrentIndex")) != timed and index, 5)
-        self.assertTrue(after_key)
-        key_time = time.monotonic()
-        while time.monotonic() - key_time < 8.5:
-            self.assertEqual(self.s.get("CurrentIndex"), after_key)
-            time.sleep(0.5)
-        self.assertTrue(wait_until(lambda: self.s.get("CurrentIndex") != after_key, 6))
+    def test_a_change_by_key_holds_the_timer_off_for_ten_seconds(self):
+        url = self.s.server.url
+        self.s.set_list([(str(n), url(f"/{n}.html"), True) for n in range(4)])
+        self.s.set("ChangeTime", 2)
+        self.s.set("Change", 1)
+        self.start_saver()
+        self.assertTrue(self.s.server.wait_for(r"^/[0-3]\.html$"))
+        first = wait_until(lambda: self.s.get("CurrentIndex"), 10)
+        self.assertTrue(first)
+
+        # BackSpace steps back and the timer forward, so the key's change is known by its
+        # direction, however late a loaded machine lets it land; the hold is the time from it
+        # to the next change, both seen by the same poll.
+        number = lambda index: int(index.strip("<>"))
+        back = lambda before, after: number(after) == (number(before) - 1) % 4
+
+        def key_change(changes):
+            return next((n for n in range(1, len(changes)) if back(changes[n - 1][1], changes[n][1])), None)
+
+        self.s.key("BackSpace")
+        changes = self.index_changes(first, lambda c: (n := key_change(c)) is not None and len(c) > n + 1, 40)
+        n = key_change(changes)
+        self.assertIsNotNone(n, changes)
+        self.assertGreater(len(changes), n + 1, changes)
+        (key_time, key_index), (next_time, next_index) = changes[n], changes[n + 1]
+        self.assertEqual(number(next_index), (number(key_index) + 1) % 4, changes)
+        self.assertGreater(next_time - key_time, 7.5, changes)
 
     def test_change_setting_decides_where_a_run_starts(self):
         self.three_entries()

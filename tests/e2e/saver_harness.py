@@ -25,29 +25,33 @@ def wait_until(predicate, timeout, interval=0.1):
 
 
 class Xvfb:
-    """An X server on a display number of its own. Numbers are drawn from a high range that
-    conventional servers (":0", ":99") never use, and taken only when the server holds them."""
+    """An X server on a display number it picks itself (-displayfd), and names once it accepts
+    clients: no number is guessed, so servers started side by side never collide."""
 
     def __init__(self, width=800, height=600):
-        import random
-        for _ in range(50):
-            number = random.randint(200, 899)
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            process = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            self.display = f":{number}"
-            self.process = process
-            if wait_until(lambda: process.poll() is not None or self.answers(), 15) and process.poll() is None:
-                return
+        import select
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 30
+        try:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                if not select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))[0]:
+                    break
+                chunk = os.read(read_end, 16)
+                if not chunk:
+                    break  # the server ended without a display
+                number += chunk
+        finally:
+            os.close(read_end)
+        if not number.strip():
             self.stop()
-        raise RuntimeError("no free X display")
-
-    def answers(self):
-        env = dict(os.environ, DISPLAY=self.display)
-        return subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
 
     def stop(self):
         self.process.terminate()

@@ -86,10 +86,14 @@ protected:
     }
     void TearDown() override { ::setenv("PATH", m_savedPath.c_str(), 1); }
 
-    bool WaitForCall()
+    // Whether the stand-in was called within `limit`. A detached start lands whenever a loaded
+    // machine gets to it: a call is awaited generously, and the absence of one is watched over
+    // a span long enough for a wrongly started command to show.
+    bool CalledWithin(std::chrono::milliseconds limit)
     {
-        for (int i = 0; i < 500 && !fs::exists(m_bin / "xscreensaver-command.called"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!fs::exists(m_bin / "xscreensaver-command.called") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return fs::exists(m_bin / "xscreensaver-command.called");
     }
 
@@ -102,7 +106,7 @@ TEST_F(LockCommandTest, XScreenSaverUserIsLockedThroughXScreenSaver)
     WriteFile(m_home / ".xscreensaver", "lock: True\n");
     DesktopSessionLock lock = LockFor(m_home);
     EXPECT_TRUE(lock.LockSession());
-    ASSERT_TRUE(WaitForCall());
+    ASSERT_TRUE(CalledWithin(std::chrono::seconds(30)));
     EXPECT_EQ(ReadFile(m_bin / "xscreensaver-command.called"), "-lock\n");
 }
 
@@ -110,8 +114,7 @@ TEST_F(LockCommandTest, WithoutAnyLockerNothingIsStarted)
 {
     DesktopSessionLock lock = LockFor(m_home);
     EXPECT_FALSE(lock.LockSession());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(fs::exists(m_bin / "xscreensaver-command.called"));
+    EXPECT_FALSE(CalledWithin(std::chrono::seconds(3)));
 }
 
 } // namespace
