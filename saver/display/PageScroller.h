@@ -101,7 +101,6 @@ public:
 
     const ScrollInfo& Info() const { return m_info; }
     bool Measuring() const { return m_measuring; }
-    void SetAtBottom(int32_t atBottom) { m_atBottom = atBottom; }
 
 private:
     // Runs `action` (script statements, possibly none) and then measures the page.
