@@ -1,5 +1,6 @@
 #include "platform/linux/Aria2Link.h"
 
+#include "platform/linux/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +18,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 namespace qor::platform {
 namespace {
@@ -281,13 +279,8 @@ TEST(Aria2Link, TalksToARealAria2)
     std::vector<std::string> args { "aria2c", "--no-conf", "--enable-rpc", portArg, "--rpc-secret=" + secret, dirArg,
         "--quiet=true",
         "--split=1", "--max-connection-per-server=1", "--file-allocation=none", "--disable-ipv6=true", url };
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawnp(&pid, "aria2c", nullptr, nullptr, argv.data(), environ), 0)
-        << "aria2c is installed by scripts/install-deps";
+    const pid_t pid = StartChild(args).pid;
+    ASSERT_GT(pid, 0) << "aria2c is installed by scripts/install-deps";
     struct Reap {
         pid_t pid;
         ~Reap()
