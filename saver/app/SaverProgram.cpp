@@ -1,3 +1,7 @@
+#include "saver/app/SaverProgram.h"
+
+#include "common/elevation/AccessRights.h"
+#include "common/elevation/Elevation.h"
 #include "platform/Clock.h"
 #include "platform/HttpTransport.h"
 #include "platform/Locale.h"
@@ -5,38 +9,24 @@
 #include "platform/OsVersion.h"
 #include "platform/Processes.h"
 #include "platform/SaverPasswordLibrary.h"
+#include "platform/Security.h"
 #include "platform/SessionLock.h"
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
-#include "platform/linux/Aria2Link.h"
-#include "platform/linux/FileRegistry.h"
-#include "platform/linux/GLibEventLoop.h"
-#include "platform/linux/gui/GtkWindowSystem.h"
-#include "common/elevation/AccessRights.h"
-#include "common/elevation/Elevation.h"
-#include "platform/Security.h"
-#include "platform/linux/config/GtkDialogs.h"
 #include "saver/app/SaverApp.h"
 #include "saver/config/ConfigSheet.h"
 #include "saver/config/SaverConfigServices.h"
 #include "saver/input/PasswordOnExit.h"
 
-#include <string>
-#include <vector>
+namespace qor {
 
-using namespace qor;
-
-int main(int argc, char** argv)
+int RunSaverProgram(const std::vector<std::string>& arguments, SaverPlatform& platform)
 {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-
-    platform::FileRegistry registry(platform::FileRegistry::RootsFromEnvironment());
-    CRegistryStore store(registry, platform::SystemClock());
-    platform::GLibEventLoop loop;
-    platform::GtkWindowSystem windows;
+    CRegistryStore store(platform.registry, platform::SystemClock());
+    platform::EventLoop& loop = platform.loop;
     std::unique_ptr<platform::SessionLock> sessionLock = platform::CreateDesktopSessionLock();
     std::unique_ptr<platform::SaverPasswordLibrary> passwordLibrary = platform::CreateSaverPasswordLibrary();
-    CPasswordOnExit passwordOnExit({ registry, *sessionLock, *passwordLibrary, platform::CurrentOsVersion(),
+    CPasswordOnExit passwordOnExit({ platform.registry, *sessionLock, *passwordLibrary, platform::CurrentOsVersion(),
         [&loop] { return uint32_t(loop.MonotonicMs()); } });
     std::unique_ptr<platform::Locale> locale = platform::CreateSystemLocale();
     std::unique_ptr<platform::Security> security = platform::CreateSystemSecurity();
@@ -45,10 +35,10 @@ int main(int argc, char** argv)
     // The configuration sheet, modal, for the settings the application has loaded.
     CSaverApp* application = nullptr;
     auto runSheet = [&](int startPage) {
-        platform::GtkDialogs dialogs;
+        std::unique_ptr<platform::Dialogs> dialogs = platform.makeDialogs();
         CDownloadProcessState downloads;
-        CSaverConfigServices configServices({ application->Settings(), store, loop, windows, *security, *locale,
-            platform::SystemNetworkState(), platform::CreateHttpTransport, downloads, launcher,
+        CSaverConfigServices configServices({ application->Settings(), store, loop, platform.windows, *security,
+            *locale, platform::SystemNetworkState(), platform::CreateHttpTransport, downloads, launcher,
             platform::StartDetached, platform::CurrentExecutablePath,
             [&passwordOnExit] { return passwordOnExit.IsScreenSaverSecure(); } });
         platform::OsVersion os = platform::CurrentOsVersion();
@@ -59,9 +49,9 @@ int main(int argc, char** argv)
         facts.m_bBlockedByPassword = application->m_bBlockedByPassword;
         facts.m_bWindows9x = os.win9xFamily;
         facts.m_nWindowsMajorVersion = int(os.major);
-        facts.m_nMonitorCount = dialogs.MonitorCount();
+        facts.m_nMonitorCount = platform.monitorCount ? platform.monitorCount() : 1;
         facts.m_strUserName = application->Settings().PassedUserName;
-        CConfigContext context { application->Settings(), store, dialogs, configServices, facts };
+        CConfigContext context { application->Settings(), store, *dialogs, configServices, facts };
         return RunConfigSheet(context, startPage);
     };
 
@@ -69,7 +59,7 @@ int main(int argc, char** argv)
         .store = store,
         .loop = loop,
         .clock = platform::SystemClock(),
-        .windows = windows,
+        .windows = platform.windows,
         .launcher = launcher,
         .isAdmin = [&security] { return IsAdmin(*security); },
         .userName = platform::CurrentUserQualifiedName,
@@ -87,10 +77,7 @@ int main(int argc, char** argv)
                     platform::SystemNetworkState(), shared);
             },
         .locale = locale.get(),
-        .makeDownloadManagerLink =
-            [](uint16_t port) -> std::unique_ptr<platform::DownloadManagerLink> {
-                return std::make_unique<platform::Aria2Link>(port);
-            },
+        .makeDownloadManagerLink = platform.makeDownloadManagerLink,
     };
     CSaverApp app(std::move(services));
     application = &app;
@@ -98,3 +85,5 @@ int main(int argc, char** argv)
         loop.Run();
     return app.ExitInstance();
 }
+
+} // namespace qor
