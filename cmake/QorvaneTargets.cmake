@@ -105,16 +105,30 @@ function(qor_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 
-# qor_windows_program(target [CONSOLE] DESCRIPTION text LEVEL asInvoker|requireAdministrator):
-# on Windows, the program's icon, version information and a manifest that asks for that execution
-# level; without CONSOLE it is a program of the GUI subsystem, which opens no console window.
-# Nothing on other systems.
+# qor_windows_program(target [CONSOLE] DESCRIPTION text LEVEL asInvoker|requireAdministrator
+#     [RESOURCES script.rc]): on Windows, the program's icon, version information and a manifest that
+# asks for that execution level, and the program's own resource script when it has one; without
+# CONSOLE it is a program of the GUI subsystem, which opens no console window. The file name in
+# the version information follows the target's OUTPUT_NAME and SUFFIX. Nothing on other systems.
 function(qor_windows_program target)
     if(NOT WIN32)
         return()
     endif()
-    cmake_parse_arguments(ARG "CONSOLE" "DESCRIPTION;LEVEL" "" ${ARGN})
-    set(QOR_PROGRAM_NAME ${target})
+    cmake_parse_arguments(ARG "CONSOLE" "DESCRIPTION;LEVEL;RESOURCES" "" ${ARGN})
+    get_target_property(name ${target} OUTPUT_NAME)
+    get_target_property(suffix ${target} SUFFIX)
+    if(NOT name)
+        set(name ${target})
+    endif()
+    if(NOT suffix)
+        set(suffix .exe)
+    endif()
+    set(QOR_PROGRAM_NAME ${name})
+    set(QOR_FILE_NAME ${name}${suffix})
+    set(QOR_EXTRA_RESOURCES "")
+    if(ARG_RESOURCES)
+        set(QOR_EXTRA_RESOURCES "#include \"${ARG_RESOURCES}\"")
+    endif()
     set(QOR_PROGRAM_DESCRIPTION ${ARG_DESCRIPTION})
     set(QOR_EXECUTION_LEVEL ${ARG_LEVEL})
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)

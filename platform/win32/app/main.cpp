@@ -1,0 +1,56 @@
+#include "platform/Processes.h"
+#include "platform/Registry.h"
+#include "platform/win32/WinEventLoop.h"
+#include "platform/win32/app/SheetOwner.h"
+#include "platform/win32/config/WinDialogs.h"
+#include "platform/win32/gui/WinWindowSystem.h"
+#include "saver/app/SaverProgram.h"
+
+#include <objbase.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// COM for the browser control, on this thread for the program's life.
+class ComApartment {
+public:
+    ComApartment() : m_ready(SUCCEEDED(OleInitialize(nullptr))) {}
+    ~ComApartment()
+    {
+        if (m_ready)
+            OleUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    bool m_ready;
+};
+
+} // namespace
+
+// The screen saver on Windows: Win32 windows on the thread's message queue, the registry, and the
+// configuration sheet owned by the window "/c:<HWND>" names.
+int main(int argc, char** argv)
+{
+    using namespace qor;
+    ComApartment com;
+    const std::vector<std::string> arguments = platform::ProgramArguments(argc, argv);
+    HWND owner = reinterpret_cast<HWND>(uintptr_t(platform::win32::SheetOwnerFromArguments(arguments)));
+
+    std::unique_ptr<platform::Registry> registry = platform::CreateSystemRegistry();
+    platform::win32::WinEventLoop loop;
+    platform::win32::WinWindowSystem windows;
+    SaverPlatform services {
+        .registry = *registry,
+        .loop = loop,
+        .windows = windows,
+        .makeDialogs = [owner] { return std::make_unique<platform::win32::WinDialogs>(owner); },
+        .monitorCount = [] { return platform::win32::WinDialogs().MonitorCount(); },
+        .makeDownloadManagerLink = nullptr,
+    };
+    return RunSaverProgram(arguments, services);
+}
