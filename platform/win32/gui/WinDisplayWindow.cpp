@@ -1,5 +1,6 @@
 #include "platform/win32/gui/WinDisplayWindow.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/win32/TextCodePage.h"
 #include "platform/win32/browser/WebBrowserControl.h"
 
@@ -304,6 +305,8 @@ std::unique_ptr<BrowserControl> WinDisplayWindow::CreateBrowser(BrowserEvents& e
     if (!m_window)
         return nullptr;
     std::unique_ptr<BrowserControl> browser = CreateWebBrowserControl(m_window, events, siteData);
+    if (!browser)
+        WriteDebugOutput("{QOR} - The WebBrowser control could not be created: no pages are shown this run");
     // The page lies under the input window, and the keys stay with the display window.
     RaiseInputWindow();
     if (!m_host)
