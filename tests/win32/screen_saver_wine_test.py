@@ -21,6 +21,8 @@ from saver_harness import PageServer, Xvfb, process_alive, wait_until  # noqa: E
 SCR = os.environ.get("QORVANE_SCR", "")
 QORCTL = os.environ.get("QORCTL_EXE", "")
 PREVIEW_HOST = os.environ.get("PREVIEW_HOST", "")
+GETRIGHT_TESTS = os.environ.get("GETRIGHT_TESTS", "")
+FAKE_GETRIGHT = os.environ.get("FAKE_GETRIGHT", "")
 PREFIX = os.environ.get("QORVANE_SAVER_PREFIX", "")
 WIDTH, HEIGHT = 800, 600
 SETTINGS_KEY = r"HKCU\Software\Brenlow Software\Qorvane\Qorvane Screen Saver"
@@ -228,8 +230,8 @@ class BandTest(ScreenSaverTestCase):
         self.assertTrue(shot, "no text in the band")
         return shot
 
-    def test_the_band_reads_the_entry_name_and_the_personal_message(self):
-        self.start_with_band(UseMovement=1)
+    def band_text(self):
+        """The band's line as OCR reads it from a screenshot, words separated by single blanks."""
         _, text_rows = self.wait_for_text()
         top, bottom = max(min(text_rows) - 4, 0), min(max(text_rows) + 4, HEIGHT - 1)
         path = self.screenshot("ocr")
@@ -238,9 +240,23 @@ class BandTest(ScreenSaverTestCase):
                         "-colorspace", "gray", "-negate", "-resize", "300%", prepared], check=True)
         text = subprocess.run(["tesseract", prepared, "-", "--psm", "7"], capture_output=True,
                               text=True).stdout
-        words = " ".join(text.split())
+        return " ".join(text.split())
+
+    def test_the_band_reads_the_entry_name_and_the_personal_message(self):
+        self.start_with_band(UseMovement=1)
+        words = self.band_text()
         self.assertIn("Lobby", words)
         self.assertIn("Welcome to the lobby", words)
+
+    def test_the_band_shows_the_downloads_getright_reports(self):
+        getright = subprocess.Popen(["wine", FAKE_GETRIGHT, "none", "1=holiday.avi|7340032|42%|1000|"],
+                                    env=self.w.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        self.processes.append(getright)
+        self.start_with_band(UseMovement=1, ShowFileName=0, ShowPersonalMessage=0, ShowGetRight=1)
+        # The manager is asked on every 31st step of the band.
+        words = wait_until(lambda: "holiday" in self.band_text() and self.band_text(), 30, interval=1)
+        self.assertIn("GetRight: holiday.avi 42%", words or self.band_text())
 
     def test_the_band_moves_at_speed_5_and_stands_still_when_told(self):
         for still, moves in ((0, True), (1, False)):
@@ -253,6 +269,14 @@ class BandTest(ScreenSaverTestCase):
                 self.assertEqual(rows[band] != later[band], moves)
                 self.xdotool("key", "a")
                 self.assertTrue(self.ended(process))
+
+
+class GetRightLinkTest(ScreenSaverTestCase):
+    def test_the_link_reads_a_stand_in_getright(self):
+        # DDE runs through windows, which Wine creates only on a display: this session's.
+        result = self.w.wine(GETRIGHT_TESTS, timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("[  PASSED  ] 4 tests", result.stdout)
 
 
 class PreviewTest(ScreenSaverTestCase):

@@ -1,5 +1,6 @@
 #include "platform/Processes.h"
 #include "platform/Registry.h"
+#include "platform/win32/GetRightLink.h"
 #include "platform/win32/WinEventLoop.h"
 #include "platform/win32/app/SheetOwner.h"
 #include "platform/win32/config/WinDialogs.h"
@@ -32,8 +33,9 @@ private:
 
 } // namespace
 
-// The screen saver on Windows: Win32 windows on the thread's message queue, the registry, and the
-// configuration sheet owned by the window "/c:<HWND>" names.
+// The screen saver on Windows: Win32 windows on the thread's message queue, the registry, GetRight's
+// DDE service for the band's downloads, and the configuration sheet owned by the window
+// "/c:<HWND>" names.
 int main(int argc, char** argv)
 {
     using namespace qor;
@@ -50,7 +52,10 @@ int main(int argc, char** argv)
         .windows = windows,
         .makeDialogs = [owner] { return std::make_unique<platform::win32::WinDialogs>(owner); },
         .monitorCount = [] { return platform::win32::WinDialogs().MonitorCount(); },
-        .makeDownloadManagerLink = nullptr,
+        // GetRight's DDE service has no port: the setting serves the aria2 link of other systems.
+        .makeDownloadManagerLink = [](uint16_t) -> std::unique_ptr<platform::DownloadManagerLink> {
+            return std::make_unique<platform::win32::GetRightLink>();
+        },
     };
     return RunSaverProgram(arguments, services);
 }
