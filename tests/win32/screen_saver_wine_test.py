@@ -21,7 +21,7 @@ from saver_harness import PageServer, Xvfb, process_alive, wait_until  # noqa: E
 SCR = os.environ.get("QORVANE_SCR", "")
 QORCTL = os.environ.get("QORCTL_EXE", "")
 PREVIEW_HOST = os.environ.get("PREVIEW_HOST", "")
-GETRIGHT_TESTS = os.environ.get("GETRIGHT_TESTS", "")
+DISPLAY_TESTS = os.environ.get("DISPLAY_TESTS", "")
 FAKE_GETRIGHT = os.environ.get("FAKE_GETRIGHT", "")
 PREFIX = os.environ.get("QORVANE_SAVER_PREFIX", "")
 WIDTH, HEIGHT = 800, 600
@@ -271,12 +271,13 @@ class BandTest(ScreenSaverTestCase):
                 self.assertTrue(self.ended(process))
 
 
-class GetRightLinkTest(ScreenSaverTestCase):
-    def test_the_link_reads_a_stand_in_getright(self):
-        # DDE runs through windows, which Wine creates only on a display: this session's.
-        result = self.w.wine(GETRIGHT_TESTS, timeout=300)
+class DisplayLayerTest(ScreenSaverTestCase):
+    def test_the_display_window_and_the_getright_link(self):
+        # Tests of the Windows layer that need windows, which Wine creates only on a display.
+        result = self.w.wine(DISPLAY_TESTS, timeout=300)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("[  PASSED  ] 4 tests", result.stdout)
+        self.assertRegex(result.stdout, r"\[  PASSED  \] \d+ tests")
+        self.assertNotIn("FAILED", result.stdout)
 
 
 class PreviewTest(ScreenSaverTestCase):

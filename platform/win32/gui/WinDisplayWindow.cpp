@@ -43,6 +43,9 @@ RECT VirtualScreen()
 
 PixelRect ToPixelRect(const RECT& rect) { return PixelRect { rect.left, rect.top, rect.right, rect.bottom }; }
 
+// The full-screen window of this thread, for its keyboard hook (a hook has no data of its own).
+thread_local HWND t_keyTarget = nullptr;
+
 } // namespace
 
 class WinDisplayWindowProcedures {
@@ -95,6 +98,10 @@ WinDisplayWindow::~WinDisplayWindow()
 {
     HWND window = m_window;
     m_destroyed = true;
+    if (m_keyHook) {
+        UnhookWindowsHookEx(m_keyHook);
+        t_keyTarget = nullptr;
+    }
     if (window && IsWindow(window)) {
         // Its messages from here on find no one to deliver to.
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -121,6 +128,10 @@ std::unique_ptr<WinDisplayWindow> WinDisplayWindow::CreateFullScreen(std::string
         return nullptr;
     SetForegroundWindow(self->m_window);
     SetFocus(self->m_window);
+    // The browser control's windows take the focus as pages load; every key still goes by the
+    // screen saver's rules.
+    t_keyTarget = self->m_window;
+    self->m_keyHook = SetWindowsHookExW(WH_GETMESSAGE, &WinDisplayWindow::KeysToDisplay, nullptr, GetCurrentThreadId());
     return self;
 }
 
@@ -135,6 +146,15 @@ std::unique_ptr<WinDisplayWindow> WinDisplayWindow::CreateChild(HWND host, Messa
         return nullptr;
     SetTimer(self->m_window, kHostWatchTimer, kHostWatchMs, nullptr);
     return self;
+}
+
+LRESULT CALLBACK WinDisplayWindow::KeysToDisplay(int code, ::WPARAM wParam, ::LPARAM lParam)
+{
+    auto* message = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && t_keyTarget && message->message >= WM_KEYFIRST
+        && message->message <= WM_KEYLAST && message->hwnd != t_keyTarget && IsChild(t_keyTarget, message->hwnd))
+        message->hwnd = t_keyTarget;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void WinDisplayWindow::Deliver(UINT message, ::WPARAM wParam, ::LPARAM lParam)

@@ -45,6 +45,7 @@ private:
     void Deliver(UINT message, ::WPARAM wParam, ::LPARAM lParam);
     void FollowHost();
     void RaiseInputWindow();
+    static LRESULT CALLBACK KeysToDisplay(int code, ::WPARAM wParam, ::LPARAM lParam);
 
     MessageTarget& m_target;
     HWND m_host = nullptr;   // a preview's host, null for the full-screen window
@@ -53,6 +54,7 @@ private:
     HBRUSH m_back = nullptr;
     bool m_cursorHidden = false;
     bool m_destroyed = false; // the target heard WM_DESTROY, or this object is taking the window away
+    HHOOK m_keyHook = nullptr; // the full-screen window's: keys the page's windows would take
     GdiBandWindow m_band;
 };
 
