@@ -19,6 +19,9 @@ using testing::RunChild;
 
 const std::string kSettingsKey(platform::kSettingsKey);
 
+// The screen saver, from the tools' folder.
+constexpr const char* kScreenSaver = "../platform/win32/app/Qorvane.scr";
+
 std::string Program(const std::string& relative)
 {
     return testing::BuildPath(QOR_BUILD_DIR "/tools/" + relative);
@@ -174,6 +177,7 @@ TEST(WindowsProgramsFormat, ManifestsAskForTheRightLevelAndVersionsNameTheProduc
         { "elev/QORElev.exe", "requireAdministrator" },
         { "launch/QORLaunch.exe", "asInvoker" },
         { "setsaver/setqor.exe", "asInvoker" },
+        { kScreenSaver, "asInvoker" },
     };
     for (const auto& [relative, level] : cases) {
         std::wstring path;
@@ -201,10 +205,34 @@ TEST(WindowsProgramsFormat, ManifestsAskForTheRightLevelAndVersionsNameTheProduc
     }
 }
 
+// Windows' list of screen savers shows the file's string 1.
+TEST(WindowsProgramsFormat, TheScreenSaverNamesItselfForTheSystemsList)
+{
+    std::wstring path;
+    for (char c : Program(kScreenSaver))
+        path.push_back(wchar_t(c));
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    wchar_t name[64] {};
+    EXPECT_EQ(LoadStringW(module, 1, name, 64), 7);
+    EXPECT_STREQ(name, L"Qorvane");
+    FreeLibrary(module);
+
+    DWORD ignored = 0;
+    std::vector<char> version(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, DWORD(version.size()), version.data()));
+    wchar_t* file = nullptr;
+    UINT size = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
+        reinterpret_cast<void**>(&file), &size));
+    EXPECT_STREQ(file, L"Qorvane.scr");
+}
+
 // The optional header's magic tells PE32 (0x10b) from PE32+; the machine is i386 (0x14c).
 TEST(WindowsProgramsFormat, EveryProgramIsA32BitWindowsProgram)
 {
-    for (const char* relative : { "ctl/qorctl.exe", "elev/QORElev.exe", "launch/QORLaunch.exe", "setsaver/setqor.exe" }) {
+    for (const char* relative :
+        { "ctl/qorctl.exe", "elev/QORElev.exe", "launch/QORLaunch.exe", "setsaver/setqor.exe", kScreenSaver }) {
         std::ifstream file(Program(relative), std::ios::binary);
         ASSERT_TRUE(file) << relative;
         std::array<char, 4096> head {};
