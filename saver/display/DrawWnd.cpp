@@ -229,6 +229,8 @@ std::string CDrawWnd::CurrentLocation() const
 
 bool CDrawWnd::GuardedNavigate(const std::string& location)
 {
+    if (m_pBrowser)
+        DebugLog("CDrawWnd::Navigate %s", location.c_str());
     if (!m_pBrowser || !m_pBrowser->Navigate(location)) {
         // A browser that refused a call is not used again for page changes this run.
         m_bBrowserUsable = false;

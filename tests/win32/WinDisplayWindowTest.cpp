@@ -53,13 +53,24 @@ bool PumpUntil(Condition done)
     return done();
 }
 
-TEST(WinDisplayWindowTest, TheSaverWindowIsATopmostTitledWindowOverTheScreenThatHearsWhatIsPostedToIt)
-{
+// The full-screen saver window, hearing what reaches it.
+class SaverWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        display = windows.CreateSaverWindow(kSaverWindowTitle, target);
+        ASSERT_TRUE(display);
+        window = static_cast<platform::win32::WinDisplayWindow&>(*display).Handle();
+    }
+
     Recorder target;
     platform::win32::WinWindowSystem windows;
-    std::unique_ptr<platform::DisplayWindow> display = windows.CreateSaverWindow(kSaverWindowTitle, target);
-    ASSERT_TRUE(display);
-    HWND window = static_cast<platform::win32::WinDisplayWindow&>(*display).Handle();
+    std::unique_ptr<platform::DisplayWindow> display;
+    HWND window = nullptr;
+};
+
+TEST_F(SaverWindowTest, IsATopmostTitledWindowOverTheScreenThatHearsWhatIsPostedToIt)
+{
     EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_EQ(display->ClientRect().Width(), GetSystemMetrics(SM_CXVIRTUALSCREEN));
     EXPECT_EQ(display->ClientRect().Height(), GetSystemMetrics(SM_CYVIRTUALSCREEN));
@@ -75,13 +86,8 @@ TEST(WinDisplayWindowTest, TheSaverWindowIsATopmostTitledWindowOverTheScreenThat
     EXPECT_FALSE(windows.TopLevelWindowExists(kSaverWindowTitle));
 }
 
-TEST(WinDisplayWindowTest, KeysForThePagesWindowsGoToTheSaverWindow)
+TEST_F(SaverWindowTest, HearsTheKeysMeantForThePagesWindows)
 {
-    Recorder target;
-    platform::win32::WinWindowSystem windows;
-    std::unique_ptr<platform::DisplayWindow> display = windows.CreateSaverWindow(kSaverWindowTitle, target);
-    ASSERT_TRUE(display);
-    HWND window = static_cast<platform::win32::WinDisplayWindow&>(*display).Handle();
     // A window of the page, as the browser control makes them, holding the focus.
     HWND page = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, window, nullptr,
         GetModuleHandleW(nullptr), nullptr);

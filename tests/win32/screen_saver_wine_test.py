@@ -322,12 +322,22 @@ class RemoteUpdateTest(ScreenSaverTestCase):
 
 class CycleTest(ScreenSaverTestCase):
     def test_the_cycle_navigates_through_the_list_at_change_time(self):
-        self.set_list([(f"Entry {i}", self.server.url(f"/{i}.html")) for i in range(3)])
+        self.set_list([("Entry 0", self.server.url("/0.html")), ("Entry 1", self.server.url("/1.html?nocache")),
+                       ("Entry 2", self.server.url("/2.html"))])
         self.settings(Change=1, ChangeTime=2)
         process = self.start_saver()
         self.skip_without_browser(process)
-        for i in (1, 2, 0):
-            self.assertTrue(self.server.wait_for(rf"^/{i}\.html", 30), f"entry {i} was never shown")
+
+        def navigations():
+            found = re.findall(r"CDrawWnd::Navigate http://127\.0\.0\.1:\d+(/\S*)", self.trace(process))
+            return found if len(found) >= 4 else None
+        found = wait_until(navigations, 60)
+        self.assertTrue(found, self.trace(process))
+        # The list moves one entry on at the start; an entry asking for no cache gets a fresh tag.
+        self.assertRegex(found[0], r"^/1\.html\?[0-9A-F]{12}$")
+        self.assertEqual(found[1:3], ["/2.html", "/0.html"])
+        self.assertRegex(found[3], r"^/1\.html\?[0-9A-F]{12}$")
+        self.assertNotEqual(found[0], found[3])
         self.assertIsNone(process.poll())
 
 
