@@ -91,13 +91,14 @@ GetRightLink::~GetRightLink() = default;
 
 void GetRightLink::StartQuery()
 {
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->running)
-            return;
-        m_state->running = true;
-        m_state->result.reset();
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->running) {
+        // The conversation before may still be ending (a stalled manager): this query follows it.
+        m_state->again = true;
+        return;
     }
+    m_state->running = true;
+    m_state->result.reset();
     std::thread([state = m_state, limit = m_limit] { Run(*state, limit); }).detach();
 }
 
@@ -108,6 +109,19 @@ std::optional<std::vector<std::string>> GetRightLink::TakeRecords()
 }
 
 void GetRightLink::Run(State& state, std::chrono::milliseconds limit)
+{
+    for (;;) {
+        Ask(state, limit);
+        std::lock_guard lock(state.mutex);
+        if (!state.again) {
+            state.running = false;
+            return;
+        }
+        state.again = false;
+    }
+}
+
+void GetRightLink::Ask(State& state, std::chrono::milliseconds limit)
 {
     std::vector<std::string> records;
     DdeClient client;
@@ -123,10 +137,10 @@ void GetRightLink::Run(State& state, std::chrono::milliseconds limit)
         HDDEDATA data = DdeClientTransaction(nullptr, 0, conversation.Handle(), name.Handle(), CF_TEXT, XTYP_REQUEST,
             DWORD(limit.count()), nullptr);
         if (!data) {
-            // The records are the caller's now; ending the conversation may wait on a stalled manager.
+            // The records are the caller's now: ending the conversation may wait on a stalled manager.
             std::lock_guard lock(state.mutex);
             state.result = std::move(records);
-            break;
+            return;
         }
         DWORD size = 0;
         const BYTE* bytes = DdeAccessData(data, &size);
@@ -140,9 +154,7 @@ void GetRightLink::Run(State& state, std::chrono::milliseconds limit)
         records.push_back(std::move(text));
     }
     std::lock_guard lock(state.mutex);
-    if (!state.result)
-        state.result = std::move(records);
-    state.running = false;
+    state.result = std::move(records);
 }
 
 } // namespace qor::platform::win32

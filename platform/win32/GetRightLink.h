@@ -31,9 +31,12 @@ private:
     struct State {
         std::mutex mutex;
         bool running = false; // a query's thread has not ended yet
+        bool again = false;   // a query was asked for meanwhile: the thread runs one more
         std::optional<std::vector<std::string>> result;
     };
+    // The thread's queries, one after another; each publishes its records once it has them.
     static void Run(State& state, std::chrono::milliseconds limit);
+    static void Ask(State& state, std::chrono::milliseconds limit);
 
     const std::chrono::milliseconds m_limit;
     std::shared_ptr<State> m_state;
