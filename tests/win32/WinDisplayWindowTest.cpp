@@ -3,10 +3,12 @@
 
 #include "platform/win32/gui/WinDisplayWindow.h"
 #include "platform/win32/gui/WinWindowSystem.h"
+#include "tests/win32/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace qor {
@@ -37,21 +39,7 @@ struct Recorder final : platform::MessageTarget {
     }
 };
 
-// Runs the thread's messages until `done` holds or 20 s have passed.
-template<typename Condition>
-bool PumpUntil(Condition done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return done();
-}
+bool PumpUntil(const std::function<bool()>& done) { return testing::PumpMessagesUntil(done, 20s); }
 
 // The full-screen saver window, hearing what reaches it.
 class SaverWindowTest : public ::testing::Test {

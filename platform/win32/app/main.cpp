@@ -15,7 +15,8 @@
 
 namespace {
 
-// COM for the browser control, on this thread for the program's life.
+// The thread's OLE apartment for the program's life: the browser control and the sheet's shell
+// dialogs (folders, files) run in it.
 class ComApartment {
 public:
     ComApartment() : m_ready(SUCCEEDED(OleInitialize(nullptr))) {}

@@ -4,6 +4,7 @@
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/TextCodePage.h"
 #include "tests/fakes/FakeWebBrowser.h"
+#include "tests/win32/MessagePump.h"
 
 #include <exdispid.h>
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-class WebBrowserControlTest : public testing::Test {
+class WebBrowserControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -301,20 +302,7 @@ int ClosedPort()
     return port;
 }
 
-// Runs the thread's messages until `done` holds or a generous limit passes.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < limit) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return done();
-}
+bool PumpUntil(const std::function<bool()>& done) { return qor::testing::PumpMessagesUntil(done); }
 
 BOOL CALLBACK AddClass(HWND window, LPARAM list)
 {
