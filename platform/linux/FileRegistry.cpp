@@ -165,10 +165,11 @@ UniqueFd CreateTemporary(int dir, std::string& name)
 
 class FileRegistryKey final : public RegistryKey {
 public:
-    FileRegistryKey(UniqueFd folder, std::string header, Owner owner)
+    FileRegistryKey(UniqueFd folder, std::string header, Owner owner, bool personal)
         : m_folder(std::move(folder))
         , m_header(std::move(header))
         , m_owner(owner)
+        , m_personal(personal)
     {
     }
 
@@ -298,11 +299,12 @@ private:
         if (!out)
             return ErrorFromErrno(errno);
 
-        // Keep the file's permissions: a key opened to every user must stay open after a write.
+        // A user's own hive is that user's alone, as on Windows (it holds secrets). Elsewhere the
+        // file keeps its permissions: a key opened to every user must stay open after a write.
         struct stat current;
         bool exists = ::fstatat(m_folder.get(), FileRegistry::kValuesFileName, &current, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISREG(current.st_mode);
-        ::fchmod(out.get(), exists ? (current.st_mode & 0777) : 0644);
+        ::fchmod(out.get(), m_personal ? 0600 : exists ? (current.st_mode & 0777) : 0644);
         GiveToOwner(out.get(), m_owner);
 
         // The data reaches the disk before the name does, and the name before the call returns:
@@ -340,6 +342,7 @@ private:
     UniqueFd m_folder;
     std::string m_header;
     Owner m_owner;
+    bool m_personal;
 };
 
 const char* RootName(RegRoot root)
@@ -410,6 +413,7 @@ std::optional<FileRegistry::KeyLocation> FileRegistry::Locate(RegRoot root, std:
     switch (root) {
     case RegRoot::CurrentUser:
         location.base = m_roots.currentUser;
+        location.personal = true;
         break;
     case RegRoot::LocalMachine:
         location.base = m_roots.localMachine;
@@ -424,6 +428,7 @@ std::optional<FileRegistry::KeyLocation> FileRegistry::Locate(RegRoot root, std:
         // The hive is the user's wherever it lives: what root creates in it is given to the user.
         if (account)
             location.owner = std::make_pair(unsigned(uid), unsigned(account->group));
+        location.personal = true;
         if (!m_roots.users.empty()) {
             location.base = m_roots.users / std::string(sid);
         } else {
@@ -459,15 +464,20 @@ FileRegistry::KeyFolder FileRegistry::OpenKeyFolder(RegRoot root, std::string_vi
 FileRegistry::KeyFolder FileRegistry::OpenLocation(const KeyLocation& location, bool create)
 {
     // A user's home is never made here; the other bases are the caller's own choice.
+    bool madeBase = false;
     if (create && !location.baseIsHome) {
         std::error_code error;
-        fs::create_directories(location.base, error);
+        madeBase = fs::create_directories(location.base, error);
     }
     UniqueFd folder(::open(location.base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         return { UniqueFd(), ErrorFromErrno(errno) };
+    if (madeBase && location.personal) {
+        ::fchmod(folder.get(), 0700);
+        GiveToOwner(folder.get(), location.owner);
+    }
     for (const std::string& name : location.components) {
-        bool made = create && ::mkdirat(folder.get(), name.c_str(), 0777) == 0;
+        bool made = create && ::mkdirat(folder.get(), name.c_str(), location.personal ? 0700 : 0777) == 0;
         if (create && !made && errno != EEXIST)
             return { UniqueFd(), ErrorFromErrno(errno) };
         UniqueFd next(::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -501,7 +511,7 @@ OpenKeyResult FileRegistry::Open(RegRoot root, std::string_view path, bool creat
         return { folder.error, nullptr };
     std::string header = std::string(RootName(root)) + "\\" + std::string(path);
     return { RegError::Success,
-        std::make_unique<FileRegistryKey>(std::move(folder.fd), std::move(header), location->owner) };
+        std::make_unique<FileRegistryKey>(std::move(folder.fd), std::move(header), location->owner, location->personal) };
 }
 
 } // namespace qor::platform

@@ -56,6 +56,8 @@ private:
         std::vector<std::string> components;
         // Set for another user's own hive: what is created there is given to that user.
         std::optional<std::pair<unsigned, unsigned>> owner;
+        // A user's own hive (HKEY_CURRENT_USER, HKEY_USERS\<SID>): readable by that user alone.
+        bool personal = false;
     };
 
     // Where a key lives, or nothing when the path cannot name one (an empty or "." component,

@@ -264,6 +264,29 @@ TEST_F(FileRegistryTest, WritesKeepTheValuesFilePermissions)
     EXPECT_EQ(fs::status(values).permissions() & fs::perms::all, fs::perms(0666));
 }
 
+TEST_F(FileRegistryTest, AUsersOwnHiveIsReadableByThatUserAlone)
+{
+    // The user's hive holds secrets (the download manager's, the saver's password): other users
+    // may not read it, even where an older version left its values file open to everyone.
+    struct Case {
+        std::string sid;
+        fs::path root;
+    };
+    const Case cases[] = { { "", roots.currentUser }, { "S-1-22-1-1000", roots.users / "S-1-22-1-1000" } };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.WriteProfileStringNew(false, "DownloadManagerSecret", "s3cret", c.sid)) << c.sid;
+        fs::path values = KeyFolder(c.root) / FileRegistry::kValuesFileName;
+        EXPECT_EQ(fs::status(values).permissions() & fs::perms::all, fs::perms(0600)) << c.sid;
+        for (fs::path folder = KeyFolder(c.root); folder != c.root.parent_path(); folder = folder.parent_path())
+            EXPECT_EQ(fs::status(folder).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+                << folder;
+
+        fs::permissions(values, fs::perms(0644));
+        ASSERT_TRUE(store.WriteProfileIntNew(false, "ChangeTime", 20, c.sid));
+        EXPECT_EQ(fs::status(values).permissions() & fs::perms::all, fs::perms(0600)) << c.sid << " after a write";
+    }
+}
+
 TEST_F(FileRegistryTest, UserHivesAcceptOnlyWellFormedUserSids)
 {
     EXPECT_TRUE(store.WriteProfileIntNew(false, "X", 1, "S-1-22-1-1000"));
