@@ -8,7 +8,7 @@ namespace qor {
 namespace {
 
 constexpr std::string_view kRedacted = "***";
-constexpr std::array<std::string_view, 2> kSecretSettings = { "SetPassword", "ConfigPasswordKey" };
+constexpr std::array<std::string_view, 3> kSecretSettings = { "SetPassword", "ConfigPasswordKey", "DownloadManagerSecret" };
 
 bool EndsToken(char c)
 {

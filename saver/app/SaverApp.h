@@ -56,7 +56,8 @@ public:
         std::function<std::unique_ptr<CDownloadWorker>(CDownloadProcessState&)> makeDownloadWorker;
         // The marquee's locale data and download-manager link (DisplayContext says how they serve).
         const platform::Locale* locale = nullptr;
-        std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port)> makeDownloadManagerLink {};
+        std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port, const std::string& secret)>
+            makeDownloadManagerLink {};
     };
 
     explicit CSaverApp(Services services);

@@ -27,7 +27,8 @@ struct SaverPlatform {
     std::function<int()> monitorCount;
     // The download manager listening on `port` on this machine; none leaves the band's download
     // status at "No Files".
-    std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port)> makeDownloadManagerLink;
+    std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port, const std::string& secret)>
+        makeDownloadManagerLink;
 };
 
 // Runs the screen saver program on its arguments (those after the program name) and returns its

@@ -140,6 +140,7 @@ void CDataExchange::Setting(const SettingInfo& info, CSettingsRecord& values)
             Number(control.id, nullptr, info.accepts);
         return;
     case SettingControl::Kind::Edit:
+    case SettingControl::Kind::Secret:
         break;
     }
     if (info.kind == SettingInfo::Kind::Text)

@@ -8,6 +8,39 @@ CPropertyPage::CPropertyPage(CConfigContext& context, int templateId)
     : CDialog(context, templateId)
     , m_templateId(templateId)
 {
+    m_controls.SetCommandSink(&m_settingEdits);
+}
+
+void CPropertyPage::SettingEdits::OnCommand(int id, platform::Notify code)
+{
+    if (m_page.SettingEditedBy(id, code))
+        m_page.SetModified();
+    m_page.OnCommand(id, code);
+}
+
+const SettingInfo* CPropertyPage::SettingEditedBy(int id, platform::Notify code) const
+{
+    using Kind = SettingControl::Kind;
+    using platform::Notify;
+    for (const SettingInfo& info : AllSettings()) {
+        const SettingControl& control = info.control;
+        if (!OnThisPage(info) || id < control.id || id >= control.id + control.count)
+            continue;
+        switch (control.kind) {
+        case Kind::Check:
+        case Kind::Radio:
+            return code == Notify::Clicked ? &info : nullptr;
+        case Kind::Combo:
+            return code == Notify::SelChange ? &info : nullptr;
+        case Kind::Edit:
+        case Kind::Validated:
+        case Kind::Secret:
+            return code == Notify::Changed ? &info : nullptr;
+        case Kind::None:
+            break;
+        }
+    }
+    return nullptr;
 }
 
 void CPropertyPage::SettingsToPage(const CSettingsRecord& settings)

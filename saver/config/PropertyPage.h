@@ -41,6 +41,9 @@ public:
 
 protected:
     CSettingsRecord& Settings() { return m_context.m_settings; }
+    // The setting of this page that the user changed, when `code` is its control's change
+    // notification (a box or radio clicked, an edit typed in, a list item chosen); null otherwise.
+    const SettingInfo* SettingEditedBy(int id, platform::Notify code) const;
     // Exchanges this page's settings with their controls, in the table's order.
     void ExchangeSettings(CDataExchange& dx);
 
@@ -49,7 +52,20 @@ protected:
     bool m_bOpened = false;
 
 private:
+    // Sees every command before the page's handler does: a change to a setting's control enables
+    // Apply from the table alone, so a new setting needs no handler of its own for that.
+    class SettingEdits final : public platform::DialogControls::CommandSink {
+    public:
+        explicit SettingEdits(CPropertyPage& page) : m_page(page) { }
+        void OnCommand(int id, platform::Notify code) override;
+
+    private:
+        CPropertyPage& m_page;
+    };
+
     bool OnThisPage(const SettingInfo& info) const { return info.control.page == m_templateId; }
+
+    SettingEdits m_settingEdits { *this };
 
     const int m_templateId;
     bool m_bCreated = false;

@@ -3,17 +3,12 @@
 #include "saver/config/SelectRemoteURL.h"
 #include "saver/settings/SettingsRecord.h"
 
-#include <algorithm>
-#include <iterator>
-
 namespace qor {
 
 namespace {
 
-
-constexpr int kCheckBoxes[] = { IDC_SHOW_TICKER, IDC_BAND_STILL, IDC_SHOW_DATE, IDC_SHOW_TIME, IDC_SHOW_NAME, IDC_SHOW_LOCATION, IDC_SHOW_ELAPSED,
-    IDC_SHOW_DOWNLOADS, IDC_SHOW_PERSONAL, IDC_SHOW_REMOTE };
-
+constexpr int kDownloadManagerControls[] = { IDC_DOWNLOAD_MANAGER_GROUP, IDC_DOWNLOAD_MANAGER_PORT_LABEL,
+    IDC_DOWNLOAD_MANAGER_PORT, IDC_DOWNLOAD_MANAGER_SECRET_LABEL, IDC_DOWNLOAD_MANAGER_SECRET };
 
 } // namespace
 
@@ -84,14 +79,17 @@ void CTickerPropPage::UpdateControls()
     m_controls.Enable(IDC_SELECT_MESSAGE_URL, m_values.m_bShowRemoteMessage == 1);
     for (int id : { IDC_TICKER_SPEED_LABEL, IDC_TICKER_SPEED, IDC_TICKER_SPEED_SPIN })
         m_controls.Enable(id, !m_values.BandStandsStill());
+    for (int id : kDownloadManagerControls)
+        m_controls.Enable(id, m_values.ShowDownloadStatus());
 }
 
 void CTickerPropPage::OnCommand(int id, platform::Notify code)
 {
     using platform::Notify;
     bool clicked = code == Notify::Clicked;
-    bool isCheckBox = std::find(std::begin(kCheckBoxes), std::end(kCheckBoxes), id) != std::end(kCheckBoxes);
-    if ((clicked && isCheckBox) || (code == Notify::SelChange && (id == IDC_DATE_FORMAT || id == IDC_TIME_FORMAT))) {
+    const SettingInfo* edited = SettingEditedBy(id, code);
+    bool isCheckBox = edited && edited->control.kind == SettingControl::Kind::Check;
+    if (isCheckBox || (code == Notify::SelChange && (id == IDC_DATE_FORMAT || id == IDC_TIME_FORMAT))) {
         SetModified();
         UpdateData(true);
         UpdateControls();

@@ -42,9 +42,11 @@ struct DisplayContext {
     bool previewMode = false;
     // The marquee's dates and times; without it the window shows no marquee band.
     const platform::Locale* locale = nullptr;
-    // The link to the download manager listening on `port` on this machine, for the band's
-    // download status; without it the status reads "No Files".
-    std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port)> makeDownloadManagerLink {};
+    // The link to the download manager listening on `port` on this machine, asking with its RPC
+    // `secret` (none when empty), for the band's download status; without it the status reads
+    // "No Files".
+    std::function<std::unique_ptr<platform::DownloadManagerLink>(uint16_t port, const std::string& secret)>
+        makeDownloadManagerLink {};
 };
 
 } // namespace qor

@@ -541,8 +541,7 @@ int32_t CDrawWnd::SetupMarquee()
         return 0;
     }
     if (settings.ShowDownloadStatus() && m_context.makeDownloadManagerLink) {
-        const int32_t port = ReadDownloadManagerPort(m_context.store, settings);
-        m_link = m_context.makeDownloadManagerLink(uint16_t(port));
+        m_link = m_context.makeDownloadManagerLink(DownloadManagerPort(settings), settings.m_strDownloadManagerSecret);
     }
     m_marquee = std::make_unique<CMarquee>(m_context.clock, *m_context.locale, m_context.clock.Now(), m_link.get());
     return m_marquee->SetupMarquee(settings, m_rcArea, m_rcPrimary, m_window->BandPainter());

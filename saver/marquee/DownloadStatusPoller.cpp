@@ -2,7 +2,6 @@
 
 #include "platform/DownloadManagerLink.h"
 #include "saver/marquee/MarqueeFormat.h"
-#include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
 namespace qor {
@@ -30,11 +29,10 @@ std::string FormatDownloadStatus(const std::vector<std::string>& records)
     return status;
 }
 
-int32_t ReadDownloadManagerPort(const CRegistryStore& store, const CSettingsRecord& settings)
+uint16_t DownloadManagerPort(const CSettingsRecord& settings)
 {
-    const int32_t port = store.GetProfileIntNew(settings.m_bMakeSettingsCommon != 0, kDownloadManagerPortValue,
-        kDefaultDownloadManagerPort, settings.PassedTextSID);
-    return port > 0 && port <= 65535 ? port : kDefaultDownloadManagerPort;
+    const int32_t port = settings.m_nDownloadManagerPort;
+    return port > 0 && port <= 65535 ? uint16_t(port) : kDefaultDownloadManagerPort;
 }
 
 CDownloadStatusPoller::CDownloadStatusPoller(platform::DownloadManagerLink* link)

@@ -11,17 +11,15 @@ class DownloadManagerLink;
 
 namespace qor {
 
-class CRegistryStore;
 struct CSettingsRecord;
 
 // The status line for the records of one query: "GetRight: " and each record, or "No Files".
 std::string FormatDownloadStatus(const std::vector<std::string>& records);
 
-// The download manager's port on this machine, from the value "DownloadManagerPort" beside the
-// settings (6800, the manager's own default, when it is missing or not a port).
-constexpr std::string_view kDownloadManagerPortValue = "DownloadManagerPort";
-constexpr int32_t kDefaultDownloadManagerPort = 6800;
-int32_t ReadDownloadManagerPort(const CRegistryStore& store, const CSettingsRecord& settings);
+// The download manager's port on this machine: DownloadManagerPort, or 6800 (the manager's own
+// default, and the setting's) when a hand-edited store holds something that is not a port.
+constexpr uint16_t kDefaultDownloadManagerPort = 6800;
+uint16_t DownloadManagerPort(const CSettingsRecord& settings);
 
 // Keeps the band's download status: queries the download manager on every 31st marquee tick, never
 // twice at once in one window, and shows asterisks while another window's query is under way.

@@ -37,6 +37,7 @@ SettingControl Edit(int page, int id) { return { page, Control::Edit, id }; }
 SettingControl Combo(int page, int id) { return { page, Control::Combo, id }; }
 SettingControl Radio(int page, int firstId, int count) { return { page, Control::Radio, firstId, count }; }
 SettingControl Validated(int page, int id) { return { page, Control::Validated, id }; }
+SettingControl Secret(int page, int id) { return { page, Control::Secret, id }; }
 
 SettingInfo Row(std::string_view name, int32_t R::* member, bool saved, FilePlace file, SettingAccepts accepts, SettingControl control)
 {

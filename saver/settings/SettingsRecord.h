@@ -55,6 +55,7 @@ struct SettingControl {
         Combo,     // a drop-down list: the selected index
         Radio,     // `count` radio buttons with consecutive ids: the index of the checked one
         Validated, // an edit checked by the setting's accepts, whose value the page stores itself
+        Secret,    // a password-style edit holding a text that is never shown, printed or traced
     };
 
     int page = 0; // the dialog id of the page whose working copy holds the value; 0: none
@@ -78,6 +79,8 @@ struct SettingInfo {
     SettingAccepts accepts;
     SettingControl control;
 
+    // A secret's value is never shown in the clear: not by a control, a listing or the trace.
+    bool IsSecret() const { return control.kind == SettingControl::Kind::Secret; }
     // The value as text: DWORDs in signed decimal.
     std::string Format(const CSettingsRecord& record) const;
     // The value the record holds when the registry has none.

@@ -97,13 +97,17 @@ TEST(DialogLayoutTest, EverySettingsControlIsOnItsPageWithItsKind)
             ASSERT_NE(found, nullptr) << info.name << " control " << id;
             EXPECT_EQ(found->kind, expected) << info.name << " control " << id;
         }
+        if (control.kind == Kind::Secret) {
+            EXPECT_TRUE(page->second.Find(control.id)->HasStyle("ES_PASSWORD")) << info.name << ": a secret is typed unseen";
+        }
         bool numberEdit = (control.kind == Kind::Edit || control.kind == Kind::Validated) && info.kind != SettingInfo::Kind::Text;
         if (numberEdit) {
             EXPECT_TRUE(info.accepts.kind == SettingAccepts::Kind::Signed || info.accepts.kind == SettingAccepts::Kind::Unsigned)
                 << info.name << ": a number typed into an edit needs its range";
         }
         if (info.kind != SettingInfo::Kind::Dword) {
-            EXPECT_EQ(control.kind, Kind::Edit) << info.name << ": only numbers are checked, chosen or picked";
+            EXPECT_TRUE(control.kind == Kind::Edit || control.kind == Kind::Secret)
+                << info.name << ": only numbers are checked, chosen or picked";
         }
     }
 }

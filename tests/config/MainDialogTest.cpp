@@ -51,7 +51,7 @@ TEST_F(MainDialogTest, OkWritesEveryValueAndCloses)
     EXPECT_EQ(registry.ValuesOf(platform::RegRoot::CurrentUser, CRegistryStore::kSettingsKey).size()
             + registry.ValuesOf(platform::RegRoot::LocalMachine, CRegistryStore::kSettingsKey).size(),
         saved);
-    EXPECT_EQ(saved, 68u);
+    EXPECT_EQ(saved, 70u);
 }
 
 TEST_F(MainDialogTest, CancelWritesNothing)

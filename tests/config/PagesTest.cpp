@@ -5,6 +5,10 @@
 #include "saver/config/PageScrollingPropPage.h"
 #include "saver/config/RemoteUpdatePropPage.h"
 #include "saver/config/TickerPropPage.h"
+#include "saver/resources/dialogs/ControlIds.h"
+#include "saver/settings/SettingsRecord.h"
+
+#include <algorithm>
 
 
 namespace qor::testing {
@@ -172,6 +176,96 @@ TEST_F(PagesTest, KeepSiteDataBoxShowsAndStoresTheSetting)
         sheet->Press(Button::Ok);
         EXPECT_EQ(Stored("KeepSiteData"), std::to_string(1 - stored));
     }
+}
+
+// Adding a setting touches only the table and the layout: whatever control the table gives it,
+// the user's change enables Apply without a handler that names the control.
+TEST_F(PagesTest, EverySettingsControlEnablesApplyFromTheTableAlone)
+{
+    using ControlKind = SettingControl::Kind;
+    int tried = 0;
+    for (const SettingInfo& info : AllSettings()) {
+        const SettingControl& control = info.control;
+        if (control.kind == ControlKind::None)
+            continue;
+        sheet.reset();
+        CMainDialog& dialog = OpenSheet();
+        const auto kinds = dialog.PageKinds();
+        auto kind = std::find_if(kinds.begin(), kinds.end(),
+            [&](Kind k) { return dialog.Page(k).Layout().id == control.page; });
+        ASSERT_NE(kind, kinds.end()) << info.name;
+        platform::DialogControls& page = Open(*kind);
+        ASSERT_FALSE(sheet->ApplyEnabled()) << info.name;
+        // Showing and enabling are each page's own rules; here only the change matters.
+        for (int i = 0; i < control.count; ++i) {
+            page.Show(control.id + i, true);
+            page.Enable(control.id + i, true);
+        }
+        switch (control.kind) {
+        case ControlKind::Check:
+            page.UserClick(control.id);
+            break;
+        case ControlKind::Radio:
+            page.UserClick(control.id + control.count - 1);
+            break;
+        case ControlKind::Combo:
+            page.UserSelect(control.id, page.Selection(control.id) == 1 ? 0 : 1);
+            break;
+        default: {
+            const std::string typed = info.accepts.Limited() && info.kind != SettingInfo::Kind::Text
+                ? std::to_string(info.accepts.low + 1)
+                : "typed";
+            page.UserType(control.id, page.Text(control.id) == typed ? typed + "0" : typed);
+        }
+        }
+        EXPECT_TRUE(sheet->ApplyEnabled()) << info.name;
+        ++tried;
+    }
+    EXPECT_GT(tried, 40);
+}
+
+TEST_F(PagesTest, DownloadManagerPortAndSecretAreEditedOnTheMarqueePage)
+{
+    constexpr int kShowStatus = IDC_SHOW_DOWNLOADS, kPort = IDC_DOWNLOAD_MANAGER_PORT, kSecret = IDC_DOWNLOAD_MANAGER_SECRET;
+    settings.m_strDownloadManagerSecret = "old-secret";
+    platform::DialogControls& page = Open(Kind::Marquee);
+    EXPECT_EQ(page.Text(kPort), "6800");
+    EXPECT_FALSE(page.IsEnabled(kPort)) << "only while the status is shown";
+    EXPECT_FALSE(page.IsEnabled(kSecret));
+    const platform::ControlTemplate* secretEdit = sheet->Page(Kind::Marquee).Layout().Find(kSecret);
+    ASSERT_NE(secretEdit, nullptr);
+    EXPECT_TRUE(secretEdit->HasStyle("ES_PASSWORD")) << "the secret is never shown in the clear";
+
+    page.UserClick(kShowStatus);
+    EXPECT_TRUE(page.IsEnabled(kPort));
+    EXPECT_TRUE(page.IsEnabled(kSecret));
+
+    struct Case {
+        std::string port;
+        std::string message; // empty: taken
+    };
+    const Case cases[] = {
+        { "0", "Enter an integer between 1 and 65535." },
+        { "65536", "Enter an integer between 1 and 65535." },
+        { "", "Enter a positive integer." },
+        { "7010", "" },
+    };
+    for (const Case& c : cases) {
+        dialogs.messages.clear();
+        page.UserType(kPort, c.port);
+        page.UserType(kSecret, "new-secret");
+        sheet->Press(Button::Apply);
+        if (c.message.empty()) {
+            EXPECT_TRUE(dialogs.messages.empty()) << c.port;
+        } else {
+            ASSERT_FALSE(dialogs.messages.empty()) << c.port;
+            EXPECT_EQ(dialogs.messages.back().text, c.message);
+            EXPECT_EQ(Stored("DownloadManagerPort"), "") << "nothing is saved while a field is refused";
+        }
+    }
+    EXPECT_EQ(Stored("DownloadManagerPort"), "7010");
+    EXPECT_EQ(Stored("DownloadManagerSecret"), "new-secret");
+    EXPECT_EQ(Stored("ShowGetRight"), "1");
 }
 
 TEST_F(PagesTest, FullScreenDisablesMovementButKeepsItsValues)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace qor {
 namespace {
@@ -40,7 +41,7 @@ TEST_F(QorCtlSettingsTest, FreshUserListsEveryDefaultInTableOrder)
         EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << line;
     EXPECT_NE(result.out.find("\nClipList=QORSSL3.00|<<0>>|Tavimo software|file://"), std::string::npos);
     EXPECT_TRUE(result.out.ends_with("\nRSCount=2000\n"));
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 70);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 72);
     EXPECT_FALSE(std::filesystem::exists(dir / "user")) << "listing must not create the key";
 }
 
@@ -55,6 +56,7 @@ TEST_F(QorCtlSettingsTest, SetStoresWithTheValuesTypeAndGetReadsItBack)
         { "FontColor", "4294967295", "-1" },
         { "PersonalMessage", "Hello; \"world\" | ünïcode", "Hello; \"world\" | ünïcode" },
         { "changetime", "3", "3" },
+        { "DownloadManagerPort", "16800", "16800" },
     };
     for (const Case& c : cases) {
         ProcessResult set = Ctl({ "set", c.name, c.value });
@@ -85,6 +87,23 @@ TEST_F(QorCtlSettingsTest, ListAndGetPrintEveryValueOnOneUnmistakableLine)
         EXPECT_NE(list.find("\nPersonalMessage=" + c.shown + "\n"), std::string::npos) << list;
         EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), lines) << c.shown;
     }
+}
+
+TEST_F(QorCtlSettingsTest, TheDownloadManagerSecretIsStoredButNeverPrinted)
+{
+    EXPECT_NE(ListOutput().find("\nDownloadManagerSecret=\n"), std::string::npos) << "unset shows as empty";
+    ProcessResult set = Ctl({ "set", "DownloadManagerSecret", "hunter2-token" });
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(Ctl({ "get", "DownloadManagerSecret" }).out, "***\n");
+    const std::string list = ListOutput();
+    EXPECT_NE(list.find("\nDownloadManagerSecret=***\n"), std::string::npos) << list;
+    EXPECT_EQ(list.find("hunter2"), std::string::npos);
+    ProcessResult written = Ctl({ "config", "write", (dir / "site.cfg").string() });
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    std::ifstream file(dir / "site.cfg");
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(text.find("hunter2"), std::string::npos) << "the secret stays out of remote configuration files";
+    EXPECT_NE(text.find("|DownloadManagerPort|6800|"), std::string::npos) << text;
 }
 
 TEST_F(QorCtlSettingsTest, MakeSettingsCommonMovesWhereSetWrites)
@@ -136,6 +155,8 @@ TEST_F(QorCtlSettingsTest, ValuesTheSheetRefusesAreRefusedWithItsMessage)
         { "FloatSpeed", "101", "Enter an integer between 0 and 100." },
         { "EditRemoteUpdateHours", "-1", "Enter an integer between 0 and 23." },
         { "ErrorPageLocation", std::string(513, 'x'), "Enter no more than 512 characters." },
+        { "DownloadManagerPort", "0", "Enter an integer between 1 and 65535." },
+        { "DownloadManagerPort", "65536", "Enter an integer between 1 and 65535." },
     };
     for (const Case& c : cases) {
         ProcessResult result = Ctl({ "set", c.name, c.value });

@@ -50,8 +50,9 @@ protected:
     void SetUp() override
     {
         context.locale = &locale;
-        context.makeDownloadManagerLink = [this](uint16_t port) -> std::unique_ptr<DownloadManagerLink> {
+        context.makeDownloadManagerLink = [this](uint16_t port, const std::string& secret) -> std::unique_ptr<DownloadManagerLink> {
             ports.push_back(port);
+            secrets.push_back(secret);
             return std::make_unique<AbsentManager>(liveLinks);
         };
         SetText("ClipList", kThreeEntriesMiddleUnchecked);
@@ -80,6 +81,7 @@ protected:
 
     PatternLocale locale;
     std::vector<uint16_t> ports;
+    std::vector<std::string> secrets;
     int liveLinks = 0;
     std::unique_ptr<TestDrawWnd> wnd;
 };
@@ -195,12 +197,22 @@ TEST_F(DrawWndMarqueeTest, WithNoDownloadManagerTheStatusReadsNoFilesAfterThe31s
     EXPECT_EQ(liveLinks, 0) << "the link closes with the window";
 }
 
-TEST_F(DrawWndMarqueeTest, TheLinkUsesTheStoredPortAndOnlyWhenTheStatusShows)
+TEST_F(DrawWndMarqueeTest, TheLinkUsesTheStoredPortAndSecretAndOnlyWhenTheStatusShows)
 {
-    store.WriteProfileIntNew(false, "DownloadManagerPort", 7010, "");
+    Create();
+    EXPECT_TRUE(ports.empty());
     SetInt("ShowGetRight", 1);
     Create();
+    EXPECT_EQ(ports, std::vector<uint16_t> { 6800 });
+    EXPECT_EQ(secrets, std::vector<std::string> { "" });
+
+    ports.clear();
+    secrets.clear();
+    SetInt("DownloadManagerPort", 7010);
+    SetText("DownloadManagerSecret", "s3cr|t token");
+    Create();
     EXPECT_EQ(ports, std::vector<uint16_t> { 7010 });
+    EXPECT_EQ(secrets, std::vector<std::string> { "s3cr|t token" });
 
     SetInt("ShowGetRight", 0);
     ports.clear();

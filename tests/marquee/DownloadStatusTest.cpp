@@ -153,20 +153,28 @@ TEST(DownloadStatusPoller, AnotherWindowsQueryShowsAsterisks)
     EXPECT_EQ(third.Status(), "GetRight: No Files") << "a closed window's query does not block the others";
 }
 
-TEST(DownloadManagerPort, ComesFromItsOwnValueBesideTheSettings)
+TEST(DownloadManagerPort, IsTheSettingStoredBesideTheOthersAndAlwaysAPort)
 {
     testing::FakeRegistry registry;
     testing::FakeClock clock;
     CRegistryStore store(registry, clock);
     CSettingsRecord settings;
-    EXPECT_EQ(ReadDownloadManagerPort(store, settings), 6800);
+    settings.LoadSettings(store);
+    EXPECT_EQ(DownloadManagerPort(settings), 6800);
+    // What users stored before the port was a setting is read as the setting.
     store.WriteProfileIntNew(false, "DownloadManagerPort", 7010, "");
-    EXPECT_EQ(ReadDownloadManagerPort(store, settings), 7010);
-    store.WriteProfileIntNew(false, "DownloadManagerPort", 70000, "");
-    EXPECT_EQ(ReadDownloadManagerPort(store, settings), 6800);
-    settings.m_bMakeSettingsCommon = 1;
+    settings.LoadSettings(store);
+    EXPECT_EQ(DownloadManagerPort(settings), 7010);
+    // A hand-edited store outside the port range falls back to the manager's default.
+    for (int32_t stored : { 70000, 0, -1 }) {
+        store.WriteProfileIntNew(false, "DownloadManagerPort", stored, "");
+        settings.LoadSettings(store);
+        EXPECT_EQ(DownloadManagerPort(settings), 6800) << stored;
+    }
+    store.WriteProfileIntNew(true, "MakeSettingsCommon", 1, "");
     store.WriteProfileIntNew(true, "DownloadManagerPort", 6900, "");
-    EXPECT_EQ(ReadDownloadManagerPort(store, settings), 6900);
+    settings.LoadSettings(store);
+    EXPECT_EQ(DownloadManagerPort(settings), 6900);
 }
 
 } // namespace

@@ -61,8 +61,10 @@ TEST_F(RemoteRegistryTest, WrittenFileHasTheTableOrderAndChecksum)
     EXPECT_NE(text.find("|Height|4294967272|"), std::string::npos);
     EXPECT_NE(text.find("|Italic|255|"), std::string::npos);
     EXPECT_NE(text.find("|SetPassword|0A1B2C3D4E5F6071|"), std::string::npos);
-    EXPECT_NE(text.find("|DirSyncRemoteDir||KeepSiteData|1|QOR-CFG-400-END|"), std::string::npos);
-    for (std::string_view absent : { "|EnableRemoteUpdate|", "|RemoteUpdateURL|", "|LastUpdateResult|", "|RSCount|" })
+    EXPECT_NE(text.find("|DirSyncRemoteDir||KeepSiteData|1|DownloadManagerPort|6800|QOR-CFG-400-END|"), std::string::npos);
+    // The download manager's secret stays on the machine: a configuration file is served in the clear.
+    for (std::string_view absent : { "|EnableRemoteUpdate|", "|RemoteUpdateURL|", "|LastUpdateResult|", "|RSCount|",
+             "|DownloadManagerSecret|" })
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
     size_t bodyStart = text.find('|') + 1;
@@ -86,7 +88,7 @@ TEST_F(RemoteRegistryTest, FileCarriesItsSettingsInTheirFixedOrder)
         "ShowRemoteMessage", "ShowTicker", "TickerSpeed", "ShowTime", "TimeFormat", "Underline", "UseMovement",
         "Weight", "OnlyAdminCanConfigure", "RequirePassword", "NoLockedDialog", "SetPassword", "ScrollStep",
         "EnableAutoScroll", "EditScrollSpeed", "AtBottom", "NoCRCCheck", "EnableDirSync", "DirSyncNoDelete",
-        "DirSyncLocalDir", "DirSyncRemoteDir", "KeepSiteData" };
+        "DirSyncLocalDir", "DirSyncRemoteDir", "KeepSiteData", "DownloadManagerPort" };
 
     std::string text = remote.BuildConfigText();
     std::string_view rest = std::string_view(text).substr(text.find('|') + 1);
@@ -159,6 +161,9 @@ TEST_F(RemoteRegistryTest, ValuesAreReadByTheirKind)
         { "ListPath|c:\\x|ChangeTime|9|", "ChangeTime", "9" },
         { "ChangeTime|9|ChangeTime|11|", "ChangeTime", "11" },
         { "KeepSiteData|0|", "KeepSiteData", "0" },
+        { "DownloadManagerPort|6801|", "DownloadManagerPort", "6801" },
+        // A file cannot hand the download manager's secret to every reader, nor change it.
+        { "DownloadManagerSecret|planted|ChangeTime|9|", "DownloadManagerSecret", "" },
         // A name from a newer writer is skipped with its value, as older readers skip KeepSiteData.
         { "SomeLaterSetting|1|ChangeTime|9|", "ChangeTime", "9" },
         { "ClipList|17|QORSSL3.00|<<0>>||Change|0|", "ClipList", "QORSSL3.00|<<0>>|" },

@@ -55,14 +55,14 @@ TEST_F(SettingsRecordTest, TableCoversEveryValueOnceInOrder)
     std::set<std::string_view> names;
     for (const SettingInfo& info : AllSettings())
         EXPECT_TRUE(names.insert(info.name).second) << info.name;
-    EXPECT_EQ(names.size(), 70u);
+    EXPECT_EQ(names.size(), 72u);
     EXPECT_EQ(AllSettings().front().name, "MakeSettingsCommon");
     EXPECT_EQ(AllSettings().back().name, "RSCount");
     EXPECT_NE(FindSetting("changetime"), nullptr) << "names compare without case, as in the registry";
     EXPECT_EQ(FindSetting("NoSuchValue"), nullptr);
 }
 
-TEST_F(SettingsRecordTest, SaveWritesSixtyEightValuesAndLeavesTwoAlone)
+TEST_F(SettingsRecordTest, SaveWritesSeventyValuesAndLeavesTwoAlone)
 {
     store.WriteProfileIntNew(false, "RSCount", 3, "");
     store.WriteProfileStringNew(false, "LastUpdateResult", "Success - Remote List", "");
@@ -73,9 +73,9 @@ TEST_F(SettingsRecordTest, SaveWritesSixtyEightValuesAndLeavesTwoAlone)
     int before = registry.writes();
     record.SaveSettings(store);
     record.SaveSettings(store);
-    EXPECT_EQ(registry.writes() - before, 2 * 68);
+    EXPECT_EQ(registry.writes() - before, 2 * 70);
 
-    EXPECT_EQ(registry.ValuesOf(RegRoot::CurrentUser, kKey).size(), 67u + 2u);
+    EXPECT_EQ(registry.ValuesOf(RegRoot::CurrentUser, kKey).size(), 69u + 2u);
     EXPECT_EQ(registry.ValuesOf(RegRoot::LocalMachine, kKey).size(), 1u) << "MakeSettingsCommon only";
     CSettingsRecord again = Load();
     EXPECT_EQ(again.m_nRSCount, 3);

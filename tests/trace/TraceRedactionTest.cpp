@@ -23,6 +23,8 @@ TEST(TraceRedactionTest, PasswordsAndStoredFormsBecomeStars)
         { "|SetPassword|0123456789ABCDEF|ScrollStep|5|", "|SetPassword|***|ScrollStep|5|" },
         { "\"SetPassword\"=\"0123456789ABCDEF\"", "\"SetPassword\"=\"***\"" },
         { "ConfigPasswordKey = 547A6B39526D7700", "ConfigPasswordKey = ***" },
+        { "\"DownloadManagerSecret\"=\"tok:en\"", "\"DownloadManagerSecret\"=\"***\"" },
+        { "DownloadManagerSecret|tok3n|DownloadManagerPort|6800|", "DownloadManagerSecret|***|DownloadManagerPort|6800|" },
         // Nothing secret: left as it is.
         { "http://example.com/a@b", "http://example.com/a@b" },
         { "http://127.0.0.1:8080/list.qor", "http://127.0.0.1:8080/list.qor" },

@@ -57,6 +57,15 @@ std::string Escaped(std::string_view value)
     return out;
 }
 
+// What a listing shows of a setting: a secret only as whether it is set.
+std::string Shown(const SettingInfo& info, const CSettingsRecord& record)
+{
+    std::string value = info.Format(record);
+    if (info.IsSecret() && !value.empty())
+        return "***";
+    return Escaped(value);
+}
+
 } // namespace
 
 int RunList(CtlContext& context, CtlArguments arguments)
@@ -65,7 +74,7 @@ int RunList(CtlContext& context, CtlArguments arguments)
         return context.Fail("usage: qorctl list");
     CSettingsRecord record = context.Load();
     for (const SettingInfo& info : AllSettings())
-        context.out << info.name << '=' << Escaped(info.Format(record)) << '\n';
+        context.out << info.name << '=' << Shown(info, record) << '\n';
     return kExitOk;
 }
 
@@ -76,7 +85,7 @@ int RunGet(CtlContext& context, CtlArguments arguments)
     const SettingInfo* info = FindSetting(arguments[0]);
     if (!info)
         return context.Fail("unknown setting '" + arguments[0] + "'");
-    context.out << Escaped(info->Format(context.Load())) << '\n';
+    context.out << Shown(*info, context.Load()) << '\n';
     return kExitOk;
 }
 

@@ -21,9 +21,10 @@ int main(int argc, char** argv)
         .windows = windows,
         .makeDialogs = [] { return std::make_unique<platform::GtkDialogs>(); },
         .monitorCount = [] { return platform::GtkDialogs().MonitorCount(); },
-        .makeDownloadManagerLink = [](uint16_t port) -> std::unique_ptr<platform::DownloadManagerLink> {
-            return std::make_unique<platform::Aria2Link>(port);
-        },
+        .makeDownloadManagerLink =
+            [](uint16_t port, const std::string& secret) -> std::unique_ptr<platform::DownloadManagerLink> {
+                return std::make_unique<platform::Aria2Link>(port, secret);
+            },
     };
     return RunSaverProgram(std::vector<std::string>(argv + 1, argv + argc), services);
 }

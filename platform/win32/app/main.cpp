@@ -53,8 +53,9 @@ int main(int argc, char** argv)
         .windows = windows,
         .makeDialogs = [owner] { return std::make_unique<platform::win32::WinDialogs>(owner); },
         .monitorCount = [] { return platform::win32::WinDialogs().MonitorCount(); },
-        // GetRight's DDE service has no port: the setting serves the aria2 link of other systems.
-        .makeDownloadManagerLink = [](uint16_t) -> std::unique_ptr<platform::DownloadManagerLink> {
+        // GetRight's DDE service has no port or secret: those settings serve the aria2 link of other
+        // systems.
+        .makeDownloadManagerLink = [](uint16_t, const std::string&) -> std::unique_ptr<platform::DownloadManagerLink> {
             return std::make_unique<platform::win32::GetRightLink>();
         },
     };
