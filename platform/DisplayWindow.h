@@ -54,6 +54,13 @@ public:
     virtual TextPainter& BandPainter() = 0;
     virtual void ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint) = 0;
     virtual void InvalidateBand() = 0;
+    // Moves what the band shows `dx` pixels to the right (left when negative) and paints only the
+    // strip that comes in. Where pixels cannot be moved, the band is painted whole.
+    virtual void ScrollBand(int32_t dx)
+    {
+        (void)dx;
+        InvalidateBand();
+    }
 };
 
 // Windows of this program and of others, found by their exact title as top-level windows.

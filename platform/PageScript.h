@@ -21,6 +21,15 @@ public:
     // when there is no document, the script threw, or its value was not an array of numbers (a
     // script answers null when the document lacks what it looks for).
     virtual void EvaluateNumbers(const std::string& script, NumbersCallback done) = 0;
+
+    // Has `changed` run on the user-interface thread whenever the height of the document on show,
+    // or of its view, may have changed, so that nobody needs to look again and again. False when
+    // the browser cannot tell: the caller then has to look from time to time.
+    virtual bool WatchDocumentSize(std::function<void()> changed)
+    {
+        (void)changed;
+        return false;
+    }
 };
 
 } // namespace qor::platform

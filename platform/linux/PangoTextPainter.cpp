@@ -71,6 +71,17 @@ PangoLayout* PangoTextPainter::NewLayout() const
 
 PangoTextPainter::~PangoTextPainter() = default;
 
+void PangoTextPainter::SetTarget(cairo_t* cr)
+{
+    m_cr = cr;
+    if (!cr)
+        return;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    m_targetLeft = static_cast<int32_t>(std::floor(left));
+    m_targetRight = static_cast<int32_t>(std::ceil(right));
+}
+
 FontMetrics PangoTextPainter::SetFont(const FontSpec& wanted)
 {
     std::unique_ptr<PangoFontDescription, FontDescriptionFree> font(pango_font_description_new());
@@ -146,7 +157,7 @@ void PangoTextPainter::DrawText(const PixelRect& clip, int32_t x, std::string_vi
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
-    if (x >= clip.right || x + width <= clip.left)
+    if (x >= std::min(clip.right, m_targetRight) || x + width <= std::max(clip.left, m_targetLeft))
         return; // wholly outside: nothing to lay down
     cairo_save(m_cr);
     cairo_rectangle(m_cr, clip.left, clip.top, clip.Width(), clip.Height());

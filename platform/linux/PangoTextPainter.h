@@ -27,8 +27,9 @@ public:
     PangoTextPainter(const PangoTextPainter&) = delete;
     PangoTextPainter& operator=(const PangoTextPainter&) = delete;
 
-    // The surface of the next paints; borrowed, not owned.
-    void SetTarget(cairo_t* cr) { m_cr = cr; }
+    // The surface of the next paints; borrowed, not owned. Texts wholly outside its clip are
+    // not laid down at all.
+    void SetTarget(cairo_t* cr);
 
     FontMetrics SetFont(const FontSpec& font) override;
     void FillRect(const PixelRect& rect, uint32_t color) override;
@@ -47,6 +48,8 @@ private:
     std::vector<Cached> m_cache;
     uint64_t m_uses = 0;
     cairo_t* m_cr = nullptr;
+    int32_t m_targetLeft = 0; // the target's clip, horizontally
+    int32_t m_targetRight = 0;
     FontMetrics m_metrics;
 };
 

@@ -553,8 +553,16 @@ void CDrawWnd::MarqueeTick(bool force)
         return;
     const CSettingsRecord& settings = m_context.settings;
     const std::string name = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
-    if (m_marquee->MarqueeTick(settings, name, CurrentLocation(), force))
+    switch (m_marquee->MarqueeTick(settings, name, CurrentLocation(), force)) {
+    case BandUpdate::None:
+        break;
+    case BandUpdate::Shift:
+        m_window->ScrollBand(-1);
+        break;
+    case BandUpdate::Whole:
         m_window->InvalidateBand();
+        break;
+    }
 }
 
 // The band's every paint covers it whole with the background first: clearing it is asking for one.

@@ -54,7 +54,24 @@ void CPageScroller::EnableAutoScroll(uint32_t stepPeriodMs, AutoScrollTimer time
 {
     m_stepPeriodMs = stepPeriodMs;
     m_autoScrollTimer = std::move(timer);
+    std::weak_ptr<CPageScroller*> self = m_self;
+    m_sizeWatched = m_page.WatchDocumentSize([self] {
+        if (auto alive = self.lock())
+            (*alive)->OnDocumentSizeChanged();
+    });
     UpdateAutoScrollTimer();
+}
+
+void CPageScroller::OnDocumentSizeChanged()
+{
+    // Before its first measures the document is measured when it completes.
+    if (!m_info.bDataSet)
+        return;
+    if (m_measuring) {
+        m_measureAgain = true;
+        return;
+    }
+    GetScrollInfo();
 }
 
 void CPageScroller::OnAutoScrollTimer()
@@ -71,9 +88,14 @@ void CPageScroller::UpdateAutoScrollTimer()
 {
     if (!m_autoScrollTimer)
         return;
+    const uint32_t watch = std::max(m_stepPeriodMs, kWatchPeriodMs);
     uint32_t period = 0;
-    if (m_info.bDataSet)
-        period = PageFits() || m_info.bScrollPaused ? std::max(m_stepPeriodMs, kWatchPeriodMs) : m_stepPeriodMs;
+    if (m_info.bDataSet && m_info.bScrollPaused)
+        period = watch;
+    else if (m_info.bDataSet && PageFits())
+        period = m_sizeWatched ? 0 : watch;
+    else if (m_info.bDataSet)
+        period = m_stepPeriodMs;
     if (period == m_timerPeriodMs)
         return;
     m_timerPeriodMs = period;
@@ -85,6 +107,7 @@ void CPageScroller::ResetScrollInfo()
     m_info = ScrollInfo {};
     ++m_generation;
     m_measuring = false;
+    m_measureAgain = false;
     UpdateAutoScrollTimer();
 }
 
@@ -143,6 +166,10 @@ void CPageScroller::TakeMeasures(const std::vector<double>* numbers)
     m_info.scrollTop = chosen.scrollTop;
     m_info.bDataSet = 1;
     UpdateAutoScrollTimer();
+    if (m_measureAgain) {
+        m_measureAgain = false;
+        GetScrollInfo();
+    }
 }
 
 bool CPageScroller::OnScrollCommand(platform::WPARAM wParam, platform::LPARAM lParam)

@@ -73,8 +73,9 @@ using AutoScrollTimer = std::function<void(uint32_t periodMs)>;
 // measurement of a page that has since been left is dropped.
 //
 // With automatic scrolling on, the scroller runs its timer only while there is work: at the step
-// period while the page is taller than its view, every kWatchPeriodMs (a page can grow) while it
-// fits or is paused, and not at all until a page has been measured.
+// period while the page is taller than its view, not at all until a page has been measured, and
+// while the page fits or is paused every kWatchPeriodMs (a page can grow), unless the browser
+// tells of the page's size changes: a page that fits then costs nothing until it grows.
 class CPageScroller {
 public:
     CPageScroller(platform::PageScript& page, int32_t scrollStep, int32_t atBottom);
@@ -92,6 +93,8 @@ public:
     void EnableAutoScroll(uint32_t stepPeriodMs, AutoScrollTimer timer);
     // A tick of the automatic scrolling timer: a step, or a new measurement of a page that fits.
     void OnAutoScrollTimer();
+    // The browser says the page's size may have changed: it is measured again.
+    void OnDocumentSizeChanged();
 
     // The WM_USER+66 handler. Returns true when the command was a manual action (a key, lParam 1),
     // which holds off the automatic page change.
@@ -116,6 +119,8 @@ private:
     ScrollInfo m_info;
     uint64_t m_generation = 0; // counts documents, so a late answer for a left page is dropped
     bool m_measuring = false;
+    bool m_measureAgain = false; // the size changed while a measurement was under way
+    bool m_sizeWatched = false;  // the browser tells of size changes
     AutoScrollTimer m_autoScrollTimer;
     uint32_t m_stepPeriodMs = 0;
     uint32_t m_timerPeriodMs = 0; // what the timer runs at now; 0 stopped

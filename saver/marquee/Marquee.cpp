@@ -28,7 +28,7 @@ bool CMarquee::PollDownloadStatus(const CSettingsRecord& settings)
     return settings.ShowDownloadStatus() && m_poller.OnMarqueeTick();
 }
 
-bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view entryName,
+BandUpdate CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view entryName,
     std::string_view entryLocation, bool force)
 {
     // The line can change only with the clock's second, the entry, the download status or the
@@ -41,7 +41,7 @@ bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view ent
     bool widthChanged = false;
     if (due) {
         if (!m_composer.ComposeMarqueeText(settings, m_band.NoMovement(), { entryName, entryLocation, m_poller.Status() }))
-            return false;
+            return BandUpdate::None;
         m_composedAt = now;
         m_composedName.assign(entryName);
         m_composedLocation.assign(entryLocation);
@@ -49,7 +49,12 @@ bool CMarquee::MarqueeTick(const CSettingsRecord& settings, std::string_view ent
         textChanged = m_composer.Text() != m_band.Text();
         widthChanged = textChanged && m_painter && m_band.SetText(m_composer.Text(), *m_painter);
     }
-    return m_band.Step(force, textChanged) || widthChanged;
+    if (!m_band.Step(force, textChanged) && !widthChanged)
+        return BandUpdate::None;
+    // The same line one pixel further on is the picture moved one pixel, wrap-around included: only
+    // the column that enters needs drawing, which keeps a moving band's cost off the whole strip.
+    const bool moved = !m_band.NoMovement() && !force && !textChanged;
+    return moved ? BandUpdate::Shift : BandUpdate::Whole;
 }
 
 void CMarquee::Paint(platform::TextPainter& painter, const CSettingsRecord& settings) const

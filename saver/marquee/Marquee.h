@@ -19,9 +19,18 @@ namespace qor {
 
 struct CSettingsRecord;
 
+// What a marquee step asks of the band on screen.
+enum class BandUpdate {
+    None,  // it shows what it should
+    Shift, // its pixels move one to the left; only the column that enters at the right is painted
+    Whole, // it is painted again whole
+};
+
 // The marquee of one display window: its line, its band and the download status, in the calls
-// the window's creation, timer 4, page changes and paint handler make. Every step that returns
-// true wants the band painted again (Paint), which stands for clearing and redrawing it.
+// the window's creation, timer 4, page changes and paint handler make. A step that returns
+// BandUpdate::Whole wants the band painted again (Paint), which stands for clearing and redrawing
+// it; one that returns Shift has only moved the same line one pixel: what the band showed, moved,
+// is what it must show, but for the column that comes in.
 class CMarquee {
 public:
     // `link` may be null: the status then reads "No Files".
@@ -39,8 +48,8 @@ public:
     bool PollDownloadStatus(const CSettingsRecord& settings);
 
     // Composes the line (when it can have changed) and moves it one pixel (force: compose now, and
-    // paint a standing line even if unchanged).
-    bool MarqueeTick(const CSettingsRecord& settings, std::string_view entryName, std::string_view entryLocation,
+    // paint the band whole even if unchanged).
+    BandUpdate MarqueeTick(const CSettingsRecord& settings, std::string_view entryName, std::string_view entryLocation,
         bool force);
 
     // Paints the band: the background colour taken at creation, the font colour of the moment.

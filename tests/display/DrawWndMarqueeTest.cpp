@@ -120,7 +120,7 @@ TEST_F(DrawWndMarqueeTest, NoBandWithoutTheTickerOrInAPreview)
     EXPECT_EQ(windows.window->bandInvalidations, 0);
 }
 
-TEST_F(DrawWndMarqueeTest, EveryTickMovesTheLineOnePixelAndRepaintsTheBand)
+TEST_F(DrawWndMarqueeTest, EveryTickMovesTheLineOnePixelAndShiftsTheBand)
 {
     SetInt("FontColor", 0x00FF00);
     SetInt("BackColor", 0x800000);
@@ -129,9 +129,11 @@ TEST_F(DrawWndMarqueeTest, EveryTickMovesTheLineOnePixelAndRepaintsTheBand)
     MarqueeTicks(1);
     const int32_t x = marquee.Band().X();
     const int before = windows.window->bandInvalidations;
+    windows.window->bandScrolls.clear();
     MarqueeTicks(5);
     EXPECT_EQ(marquee.Band().X(), x - 5);
-    EXPECT_EQ(windows.window->bandInvalidations, before + 5);
+    EXPECT_EQ(windows.window->bandScrolls, std::vector<int32_t>(5, -1)) << "the same line, moved: only a column is new";
+    EXPECT_EQ(windows.window->bandInvalidations, before);
     EXPECT_THAT(marquee.Text(), HasSubstr("Zero"));
 
     windows.window->PaintBand();

@@ -352,6 +352,41 @@ TEST_F(AutoScrollTest, APageThatFitsIsOnlyWatchedAndScrollsOnceItGrows)
     EXPECT_EQ(sim.top, 100);
 }
 
+TEST_F(AutoScrollTest, APageThatFitsCostsNothingWhenTheBrowserTellsOfItsGrowth)
+{
+    page.watchesSize = true;
+    sim.contentHeight = 500;
+    auto s = Started(100);
+    s->GetScrollInfo();
+    EXPECT_EQ(Period(), 0u) << "no timer for a page that fits";
+    const size_t before = page.scripts.size();
+    loop.AdvanceMs(60000);
+    EXPECT_EQ(page.scripts.size(), before) << "not one script while nothing changes";
+
+    ASSERT_TRUE(page.sizeChanged);
+    page.sizeChanged(); // a change that leaves it fitting
+    EXPECT_EQ(page.scripts.size(), before + 1);
+    EXPECT_EQ(Period(), 0u);
+
+    // The browser tells of a change while a measurement is out, which was taken before it.
+    page.deferred = true;
+    s->GetScrollInfo();
+    page.sizeChanged();
+    ASSERT_TRUE(page.AnswerNext());
+    EXPECT_EQ(page.PendingCount(), 1u) << "measured again after the answer that was under way";
+    sim.contentHeight = 3000;
+    page.AnswerAll();
+    EXPECT_EQ(Period(), 16u);
+    page.deferred = false;
+    loop.AdvanceMs(1600);
+    EXPECT_EQ(sim.top, 100);
+
+    s->ResetScrollInfo(); // the next page: measured when it completes, not on a size change
+    const size_t navigated = page.scripts.size();
+    page.sizeChanged();
+    EXPECT_EQ(page.scripts.size(), navigated);
+}
+
 TEST_F(AutoScrollTest, APausedPageIsOnlyWatchedUntilResumed)
 {
     auto s = Started(100);

@@ -201,5 +201,30 @@ TEST_F(WebKitPageTest, TallPagesAreMeasuredAndScrolled)
     }
 }
 
+// A page that fits its view costs no measurements: the page itself tells when it has grown.
+TEST_F(WebKitPageTest, APageThatGrowsTellsTheScrollerWhichStartsScrolling)
+{
+    int told = 0;
+    Load(WritePage("grows.html", "<!DOCTYPE html><body style='margin:0'><div id='d' style='height:100px'>short</div></body>"));
+    CPageScroller scroller(*browser, 10, kReverseDirection);
+    uint32_t period = 0;
+    scroller.EnableAutoScroll(16, [&](uint32_t p) { period = p; });
+    ASSERT_TRUE(browser->WatchDocumentSize([&] {
+        ++told;
+        scroller.OnDocumentSizeChanged();
+    })) << "the scroller was given a way to be told";
+    scroller.ResetScrollInfo();
+    scroller.GetScrollInfo();
+    ASSERT_TRUE(RunUntil([&] { return scroller.Info().bDataSet == 1 && !scroller.Measuring(); }));
+    EXPECT_EQ(scroller.Info().scrollHeight, 600);
+    EXPECT_EQ(period, 0u) << "no timer while the page fits";
+
+    const int before = told;
+    Evaluate("(function(){document.getElementById('d').style.height='3000px';return [0];})()");
+    ASSERT_TRUE(RunUntil([&] { return scroller.Info().scrollHeight == 3000; })) << "the growth was told and measured";
+    EXPECT_GT(told, before);
+    EXPECT_EQ(period, 16u);
+}
+
 } // namespace
 } // namespace qor

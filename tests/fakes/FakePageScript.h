@@ -3,6 +3,7 @@
 #include "platform/PageScript.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,12 @@ public:
         done(respond(script));
     }
 
+    bool WatchDocumentSize(std::function<void()> changed) override
+    {
+        sizeChanged = std::move(changed);
+        return watchesSize;
+    }
+
     bool AnswerNext()
     {
         if (m_pending.empty())
@@ -47,6 +54,8 @@ public:
 
     Responder respond;
     bool deferred = false;
+    bool watchesSize = false;            // whether it tells of size changes
+    std::function<void()> sizeChanged;   // what it calls then
     std::vector<std::string> scripts;
 
 private:

@@ -60,6 +60,7 @@ public:
         m_bandPaint = std::move(paint);
     }
     void InvalidateBand() override { ++bandInvalidations; }
+    void ScrollBand(int32_t dx) override { bandScrolls.push_back(dx); }
     // Paints the band whole, as the window's next frame does.
     void PaintBand()
     {
@@ -78,6 +79,7 @@ public:
     RecordingPainter bandPainter;
     std::optional<platform::PixelRect> bandRect; // once the band is shown
     int bandInvalidations = 0;
+    std::vector<int32_t> bandScrolls; // ScrollBand calls, by their dx
 
 private:
     FakeWindowSystem& m_system;

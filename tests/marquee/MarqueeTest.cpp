@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace qor {
 namespace {
 
@@ -25,25 +28,78 @@ TEST_F(MarqueeTest, SetsUpTheScaledFontAndTheBand)
     EXPECT_EQ(marquee.Band().Rect(), (PixelRect { 0, 1509, 1024, 1536 }));
 }
 
-TEST_F(MarqueeTest, AMovingLineStepsAndRepaintsOnEveryTick)
+TEST_F(MarqueeTest, AMovingLineShiftsTheBandUntilItsTextChanges)
 {
     marquee.SetupMarquee(settings, { 0, 0, 900, 600 }, { 0, 0, 900, 600 }, painter);
     const int32_t x = marquee.Band().X();
-    for (int i = 1; i <= 3; ++i) {
-        EXPECT_TRUE(marquee.MarqueeTick(settings, "Splash", "", false));
+    EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", false), BandUpdate::Whole) << "a first line";
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", false), BandUpdate::Shift);
         EXPECT_EQ(marquee.Band().X(), x - i);
     }
+    clock.Advance(1);
+    EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", false), BandUpdate::Shift) << "composed again, the same text";
+    EXPECT_EQ(marquee.MarqueeTick(settings, "News", "", false), BandUpdate::Whole) << "another text";
+    EXPECT_EQ(marquee.MarqueeTick(settings, "News", "", true), BandUpdate::Whole) << "forced";
+    EXPECT_EQ(marquee.Band().X(), x - 7);
     EXPECT_EQ(marquee.Text().substr(marquee.Text().size() - 10), std::string(10, ' '));
+}
+
+// A shift stands for a whole paint: at every step, wrap-arounds of a short and of a long line
+// included, the pieces a whole paint draws are those of the step before moved one pixel left, but
+// for those reaching into the column that enters at the right.
+TEST_F(MarqueeTest, AShiftedBandShowsWhatAWholePaintWould)
+{
+    constexpr int32_t kRight = 300;
+    settings.m_bShowDate = settings.m_bShowTime = 0; // "Splash - short" and its spaces fit the band
+    for (const std::string& message : { std::string("short"), std::string(300, 'w') }) {
+        settings.m_bShowPersonalMessage = 1;
+        settings.m_strPersonalMessage = message;
+        CMarquee moving { clock, locale, clock.Now(), nullptr };
+        moving.SetupMarquee(settings, { 0, 0, kRight, 200 }, { 0, 0, kRight, 200 }, painter);
+        moving.MarqueeTick(settings, "Splash", "", true);
+        using Piece = std::pair<int32_t, std::string>; // left edge and text of a piece drawn
+        const auto paint = [&] {
+            std::set<Piece> pieces;
+            painter.calls.clear();
+            moving.Paint(painter, settings);
+            for (const auto& call : painter.calls) {
+                if (call.what != "fill")
+                    pieces.emplace(call.x, call.what);
+            }
+            return pieces;
+        };
+        const auto width = [](const Piece& p) { return int32_t(p.second.size() - 5) * 10; }; // "text:" and 10 px a character
+        std::set<Piece> before = paint();
+        const int32_t steps = moving.Band().Width() + 15 * 11 + kRight;
+        for (int32_t step = 0; step < steps; ++step) {
+            ASSERT_EQ(moving.MarqueeTick(settings, "Splash", "", false), BandUpdate::Shift);
+            const std::set<Piece> after = paint();
+            for (const Piece& p : before) {
+                if (p.first - 1 + width(p) > 0) {
+                    EXPECT_TRUE(after.count({ p.first - 1, p.second })) << message << " step " << step << " lost " << p.first;
+                }
+            }
+            for (const Piece& p : after) {
+                if (p.first + width(p) < kRight) {
+                    EXPECT_TRUE(before.count({ p.first + 1, p.second })) << message << " step " << step << " new " << p.first;
+                }
+            }
+            if (HasFailure())
+                return;
+            before = after;
+        }
+    }
 }
 
 TEST_F(MarqueeTest, AStandingLineRepaintsOnlyWhenItChangesOrIsForced)
 {
     settings.m_bUseMovement = 1;
     marquee.SetupMarquee(settings, { 0, 0, 900, 600 }, { 0, 0, 900, 600 }, painter);
-    EXPECT_TRUE(marquee.MarqueeTick(settings, "Splash", "", false));
-    EXPECT_FALSE(marquee.MarqueeTick(settings, "Splash", "", false));
-    EXPECT_TRUE(marquee.MarqueeTick(settings, "Splash", "", true));
-    EXPECT_TRUE(marquee.MarqueeTick(settings, "News", "", false));
+    EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", false), BandUpdate::Whole);
+    EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", false), BandUpdate::None);
+    EXPECT_EQ(marquee.MarqueeTick(settings, "Splash", "", true), BandUpdate::Whole);
+    EXPECT_EQ(marquee.MarqueeTick(settings, "News", "", false), BandUpdate::Whole);
     EXPECT_FALSE(marquee.Text().ends_with("  ")) << "a standing line is not padded";
 }
 

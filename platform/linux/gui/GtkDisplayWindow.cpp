@@ -286,6 +286,12 @@ void GtkDisplayWindow::InvalidateBand()
         m_band->Invalidate();
 }
 
+void GtkDisplayWindow::ScrollBand(int32_t dx)
+{
+    if (m_band)
+        m_band->Scroll(dx);
+}
+
 gboolean GtkDisplayWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
 {
     auto* self = static_cast<GtkDisplayWindow*>(data);

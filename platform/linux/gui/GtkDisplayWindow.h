@@ -35,6 +35,7 @@ public:
     TextPainter& BandPainter() override;
     void ShowBand(const PixelRect& rect, std::function<void(TextPainter&)> paint) override;
     void InvalidateBand() override;
+    void ScrollBand(int32_t dx) override;
 
 private:
     GtkDisplayWindow(MessageTarget& target, uint64_t parentId);

@@ -35,6 +35,49 @@ constexpr const char* kExternalScript = R"JS(
 
 constexpr std::string_view kBlankAddress = "about:blank";
 
+// Tells the program when the top document's height, or its view's, has changed, so a page that fits
+// its view is not measured again and again in case it grew. It runs in a script world of its own:
+// the page can neither see nor call the channel. Checks wait 100 ms, so a page busy changing itself
+// is looked at ten times a second at most, and only a changed height is told.
+constexpr const char* kSizeWorld = "qorvane-size";
+constexpr const char* kSizeChannel = "documentSize";
+constexpr const char* kSizeWatchScript = R"JS(
+(function () {
+    if (window.top !== window)
+        return;
+    var told = null, queued = false;
+    function check() {
+        queued = false;
+        var root = document.scrollingElement || document.documentElement, body = document.body;
+        if (!root)
+            return;
+        var over = Math.max(root.scrollHeight, body ? body.scrollHeight : 0) - window.innerHeight;
+        if (over === told)
+            return;
+        told = over;
+        window.webkit.messageHandlers.documentSize.postMessage(over);
+    }
+    function queue() {
+        if (!queued) {
+            queued = true;
+            setTimeout(check, 100);
+        }
+    }
+    new MutationObserver(queue).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+    window.addEventListener('resize', queue);
+    window.addEventListener('load', queue, true); // images and frames that load change sizes without a mutation
+    document.addEventListener('DOMContentLoaded', function () {
+        if (window.ResizeObserver) {
+            var sizes = new ResizeObserver(queue);
+            sizes.observe(document.documentElement);
+            if (document.body)
+                sizes.observe(document.body);
+        }
+        queue();
+    });
+})();
+)JS";
+
 constexpr const char* kNoScrollBars = "html, body { scrollbar-width: none !important; }"
                                       "::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }";
 
@@ -129,6 +172,14 @@ std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEv
         WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content.get(), style);
     webkit_user_style_sheet_unref(style);
+    if (webkit_user_content_manager_register_script_message_handler_in_world(content.get(), kSizeChannel, kSizeWorld)) {
+        WebKitUserScript* watch = webkit_user_script_new_for_world(kSizeWatchScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kSizeWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), watch);
+        webkit_user_script_unref(watch);
+        g_signal_connect(content.get(), "script-message-received::documentSize", G_CALLBACK(OnDocumentSize), self.get());
+        self->m_content = content.get();
+    }
 
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
         "settings", settings.get(), "user-content-manager", content.get(), nullptr));
@@ -157,6 +208,8 @@ std::unique_ptr<WebKitBrowser> WebKitBrowser::Create(GtkFixed* parent, BrowserEv
 WebKitBrowser::~WebKitBrowser()
 {
     g_cancellable_cancel(m_cancellable.get());
+    if (m_content)
+        g_signal_handlers_disconnect_by_data(m_content, this);
     if (m_view) {
         g_signal_handlers_disconnect_by_data(m_view, this);
         webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(m_view));
@@ -220,8 +273,24 @@ void WebKitBrowser::OnViewDestroyed(GtkWidget* view, gpointer data)
     // The window around the view went first: the view is gone with it and is not touched again.
     auto* self = static_cast<WebKitBrowser*>(data);
     g_signal_handlers_disconnect_by_data(view, self);
+    if (self->m_content)
+        g_signal_handlers_disconnect_by_data(self->m_content, self);
+    self->m_content = nullptr;
     g_cancellable_cancel(self->m_cancellable.get());
     self->m_view = nullptr;
+}
+
+bool WebKitBrowser::WatchDocumentSize(std::function<void()> changed)
+{
+    m_sizeChanged = std::move(changed);
+    return m_content != nullptr;
+}
+
+void WebKitBrowser::OnDocumentSize(WebKitUserContentManager*, gpointer, gpointer data)
+{
+    auto* self = static_cast<WebKitBrowser*>(data);
+    if (self->m_sizeChanged)
+        self->m_sizeChanged();
 }
 
 bool WebKitBrowser::Busy() const { return m_view && webkit_web_view_is_loading(WEBKIT_WEB_VIEW(m_view)); }

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ public:
     void SetRect(const PixelRect& rect) override;
     void SetVisible(bool visible) override;
     void EvaluateNumbers(const std::string& script, NumbersCallback done) override;
+    bool WatchDocumentSize(std::function<void()> changed) override;
 
     // The address WebKit is given for a location: web addresses as they are, local paths as
     // "file://" addresses with their query kept.
@@ -47,6 +49,7 @@ private:
     static void OnResponsiveChanged(WebKitWebView*, GParamSpec*, gpointer self);
     static void OnViewDestroyed(GtkWidget*, gpointer self);
     static void OnScriptFinished(GObject* view, GAsyncResult* result, gpointer pending);
+    static void OnDocumentSize(WebKitUserContentManager*, gpointer result, gpointer self);
     bool LoadQueuedAddress();
 
     GtkFixed* m_parent;
@@ -56,6 +59,8 @@ private:
     GtkWidget* m_sinkWindow = nullptr;
     GtkWidget* m_sinkView = nullptr;
     GObjectPtr<GCancellable> m_cancellable;
+    WebKitUserContentManager* m_content = nullptr; // the view's, while it tells of size changes
+    std::function<void()> m_sizeChanged;
     GObjectPtr<WebKitWebContext> m_context; // outlives the views
     bool m_failed = false; // the current load failed: its end is no completed document
     std::string m_startedAddress; // the address the current load asked for
