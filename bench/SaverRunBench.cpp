@@ -1,9 +1,9 @@
 // The screen saver as users run it, measured from outside: a private Xvfb, the real Qorvane
 // program and its page processes. Prints the time from start to the first page painted, the memory
 // (proportional set size) of the program and its page processes after 10 and after 200 page
-// changes, the CPU they use while one static page is shown (automatic scrolling on, as installed,
-// and off), the speed and CPU of the automatic scroll on a tall page at the installed settings, and
-// the CPU with the marquee moving.
+// changes, the CPU they use while one static page is shown (at the installed settings, and without
+// the band and the automatic scroll, alone and together), the speed and CPU of the automatic scroll
+// on a tall page, and the CPU with the marquee moving.
 //
 //   qor_bench_saver_run [first-paint] [memory] [idle] [tall] [marquee]   (all when none is named)
 
@@ -147,12 +147,18 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(500ms);
     }
 
-    // 3. A static page, automatic scrolling off and on.
+    // 3. A static page: with neither band nor automatic scrolling (what the engine costs), with
+    // automatic scrolling alone, and at the installed settings (the band moving at speed 5 too).
     if (wanted("idle")) {
         bench.Set("ClipList", first);
-        measure("while a static page is shown for 30 s, automatic scrolling off", "");
+        measure("while a static page is shown for 30 s, no band, automatic scrolling off", "");
         bench.Set("EnableAutoScroll", "1"); // at the installed speed and step
-        measure("while a static page is shown for 30 s, automatic scrolling on as installed", " (target: 0.5%)");
+        measure("while a static page is shown for 30 s, no band, automatic scrolling on as installed", "");
+        bench.Set("ShowTicker", "1");
+        bench.Set("TickerSpeed", "5");
+        measure("while a static page is shown for 30 s at the installed settings (band moving, scrolling on)",
+            " (target: 0.5%)");
+        bench.Set("ShowTicker", "0");
     }
 
     // 4. A tall page scrolled at the installed settings: the speed read from its colours.
