@@ -14,9 +14,6 @@ namespace {
 struct CairoDestroy {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
 
 } // namespace
 
@@ -53,6 +50,11 @@ void PangoBandArea::OnRealize(GtkWidget* area, void* data)
 void PangoBandArea::OnUnrealize(GtkWidget* area, void* data)
 {
     auto* self = static_cast<PangoBandArea*>(data);
+    if (self->m_surface) {
+        cairo_surface_finish(self->m_surface);
+        cairo_surface_destroy(self->m_surface);
+        self->m_surface = nullptr;
+    }
     if (!self->m_copyGc)
         return;
     XFreeGC(GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(area)), self->m_copyGc);
@@ -85,13 +87,15 @@ void PangoBandArea::Scroll(int32_t dx)
     const int kept = width - std::abs(dx);
     XCopyArea(display, xid, xid, m_copyGc, dx < 0 ? -dx : 0, 0, unsigned(kept), unsigned(height), dx < 0 ? 0 : dx, 0);
 
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_xlib_surface_create(
-        display, xid, GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width, height));
-    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
+    if (!m_surface)
+        m_surface = cairo_xlib_surface_create(display, xid, GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)), width, height);
+    else if (cairo_xlib_surface_get_width(m_surface) != width || cairo_xlib_surface_get_height(m_surface) != height)
+        cairo_xlib_surface_set_size(m_surface, width, height);
+    std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(m_surface));
     cairo_rectangle(cr.get(), dx < 0 ? kept : 0, 0, std::abs(dx), height);
     cairo_clip(cr.get());
     PaintOn(cr.get());
-    cairo_surface_flush(surface.get());
+    cairo_surface_flush(m_surface);
     XFlush(display);
 }
 

@@ -7,6 +7,7 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _XGC* GC;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace qor::platform {
 
@@ -48,7 +49,10 @@ private:
     Paint m_paint;
     int32_t m_originX = 0;
     int32_t m_originY = 0;
-    GC m_copyGc = nullptr; // on the band's X window while it is realized
+    // On the band's X window while it is realized: what moves its pixels and what draws on it
+    // between GTK's frames, kept from one step to the next.
+    GC m_copyGc = nullptr;
+    cairo_surface_t* m_surface = nullptr;
 };
 
 } // namespace qor::platform
