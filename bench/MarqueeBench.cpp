@@ -75,7 +75,7 @@ void BM_MarqueeTick1920(benchmark::State& state)
     painter.SetTarget(cr.get());
     marquee.MarqueeTick(settings, "Company news", "", true); // the line's first layout
     for (auto _ : state) {
-        if (!marquee.MarqueeTick(settings, "Company news", "", false))
+        if (marquee.MarqueeTick(settings, "Company news", "", false) == BandUpdate::None)
             state.SkipWithError("a moving band must be painted on every tick");
         marquee.Paint(painter, settings);
         cairo_surface_flush(surface.get());
