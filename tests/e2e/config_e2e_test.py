@@ -38,7 +38,7 @@ class ConfigSheetTest(SaverTestCase):
         self.assertEqual(process.wait(timeout=20), 0)
         with open(self.values_file()) as f:
             stored = [line for line in f if line.startswith('"')]
-        self.assertEqual(len(stored), 67, "every value but MakeSettingsCommon, which is the machine's")
+        self.assertEqual(len(stored), 69, "every value but MakeSettingsCommon, which is the machine's")
         self.assertIn('"ChangeTime"=dword:0000000f\n', stored)
 
     def test_cancel_writes_nothing(self):
