@@ -4,8 +4,8 @@
 ; makensis is given by the build:
 ;   QOR_VERSION   the project's version (major.minor.patch)
 ;   QOR_FILES     an include file with the macros QorInstallFiles and QorRemoveFiles (the shipped
-;                 files, one QorInstallFile or QorRemoveFile each) and, when the screen saver is shipped,
-;                 QOR_SCREEN_SAVER, the path of the built Qorvane.scr
+;                 files, one QorInstallFile or QorRemoveFile each) and QOR_SCREEN_SAVER, the path
+;                 of the built Qorvane.scr
 ;   QOR_ICON      the programs' icon
 ;   QOR_OUTFILE   where QorvaneSetup.exe is written
 ;
@@ -125,11 +125,9 @@ Section "Qorvane" SecProgram
     SetOutPath "$INSTDIR"
     SetOverwrite on
     !insertmacro QorInstallFiles
-!ifdef QOR_SCREEN_SAVER
     !insertmacro QorSystemDirectoryBegin
     !insertmacro QorInstallFile "${QOR_SYSTEM_SCREEN_SAVER}" "${QOR_SCREEN_SAVER}"
     !insertmacro QorSystemDirectoryEnd
-!endif
 
     ; The machine's settings key, which QORElev.exe opens to every user; empty until it is used.
     WriteRegDWORD HKLM "${QOR_SETTINGS_KEY}" "QorvaneSetup" 1
@@ -174,7 +172,6 @@ Section "un.Qorvane" SecUnProgram
     ; Only folders left empty go: whatever a user put beside the programs stays, and so does its folder.
     RMDir /REBOOTOK "$INSTDIR"
 
-!ifdef QOR_SCREEN_SAVER
     !insertmacro QorSystemDirectoryBegin
     !insertmacro QorRemoveFile "${QOR_SYSTEM_SCREEN_SAVER}"
     !insertmacro QorSystemDirectoryEnd
@@ -183,7 +180,6 @@ Section "un.Qorvane" SecUnProgram
     ${If} $0 == "${QOR_SYSTEM_SCREEN_SAVER}"
         DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
     ${EndIf}
-!endif
 
     ; The machine's settings key goes only when nothing was ever stored in it.
     !insertmacro QorRemoveEmptyKey HKLM "${QOR_SETTINGS_KEY}"

@@ -49,9 +49,7 @@ std::vector<ShippedFile> Shipped()
         { "help\\index.html", QOR_SOURCE_DIR "/saver/resources/help/index.html" },
         { "demo\\welcome.html", QOR_SOURCE_DIR "/saver/resources/demo/welcome.html" },
     };
-#ifdef QOR_SCREEN_SAVER_FILE
     files.push_back({ "Qorvane.scr", QOR_SCREEN_SAVER_FILE });
-#endif
     return files;
 }
 
@@ -251,10 +249,8 @@ TEST_P(InstallerLocationTest, SilentInstallPutsEveryFileWhereItsUninstallEntrySa
         EXPECT_TRUE(fs::is_regular_file(installed)) << file.installed;
         EXPECT_TRUE(Contents(installed) == Contents(BuiltFile(file.built))) << file.installed << " is the built one";
     }
-#ifdef QOR_SCREEN_SAVER_FILE
     EXPECT_TRUE(Contents(SystemScreenSaver()) == Contents(BuiltFile(QOR_SCREEN_SAVER_FILE)))
         << "where the desktop settings and QORLaunch.exe look for it";
-#endif
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kSettingsKey)) << "the common settings key that QORElev.exe opens";
     EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
         << "a silent install changes no screen saver unless asked";
@@ -271,13 +267,11 @@ TEST_F(InstallerTest, TheScreenSaverOptionMakesQorvaneTheInstallingUsersScreenSa
     ASSERT_EQ(Install({ "/S", "/SETQOR" }), 0);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"), SystemScreenSaver());
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"ScreenSaveActive"), L"1");
-#ifdef QOR_SCREEN_SAVER_FILE
     EXPECT_TRUE(fs::is_regular_file(SystemScreenSaver()));
 
     ASSERT_TRUE(Uninstall({ "/S" }));
     EXPECT_FALSE(ReadText(HKEY_CURRENT_USER, kDesktopKey, L"SCRNSAVE.EXE"))
         << "the desktop no longer names the removed screen saver";
-#endif
 }
 
 TEST_F(InstallerTest, AnUpgradeReplacesAProgramThatIsRunning)
