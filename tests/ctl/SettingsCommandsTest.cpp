@@ -17,12 +17,13 @@ using testing::TempDir;
 
 class QorCtlSettingsTest : public ::testing::Test {
 protected:
-    ProcessResult Ctl(std::vector<std::string> arguments)
+    ProcessResult Ctl(std::vector<std::string> arguments, std::string input = {})
     {
         arguments.insert(arguments.begin(), QORCTL_PATH);
         ProcessOptions options;
         options.setEnv = { { "QORVANE_USER_REGISTRY", (dir / "user").string() },
             { "QORVANE_MACHINE_REGISTRY", (dir / "machine").string() } };
+        options.input = std::move(input);
         return RunProcess(arguments, options);
     }
 
@@ -92,8 +93,19 @@ TEST_F(QorCtlSettingsTest, ListAndGetPrintEveryValueOnOneUnmistakableLine)
 TEST_F(QorCtlSettingsTest, TheDownloadManagerSecretIsStoredButNeverPrinted)
 {
     EXPECT_NE(ListOutput().find("\nDownloadManagerSecret=\n"), std::string::npos) << "unset shows as empty";
-    ProcessResult set = Ctl({ "set", "DownloadManagerSecret", "hunter2-token" });
+    ProcessResult onCommandLine = Ctl({ "set", "DownloadManagerSecret", "hunter2-token" });
+    EXPECT_EQ(onCommandLine.exitCode, 2) << "other users can read a command line";
+    EXPECT_NE(onCommandLine.err.find("standard input"), std::string::npos) << onCommandLine.err;
+    EXPECT_EQ(onCommandLine.err.find("hunter2"), std::string::npos) << onCommandLine.err;
+    EXPECT_EQ(Ctl({ "get", "DownloadManagerSecret" }).out, "\n") << "nothing stored";
+    EXPECT_EQ(Ctl({ "set", "ChangeTime" }).exitCode, 2) << "a setting that is not secret takes its value as an argument";
+
+    ProcessResult set = Ctl({ "set", "DownloadManagerSecret" }, "hunter2-token\n");
     ASSERT_EQ(set.exitCode, 0) << set.err;
+    std::ifstream values(dir / "user" / "Software" / "Brenlow Software" / "Qorvane" / "Qorvane Screen Saver" / "values.reg");
+    const std::string stored((std::istreambuf_iterator<char>(values)), {});
+    EXPECT_NE(stored.find("\"DownloadManagerSecret\"=\"hunter2-token\"\n"), std::string::npos)
+        << "stored without its line break";
     EXPECT_EQ(Ctl({ "get", "DownloadManagerSecret" }).out, "***\n");
     const std::string list = ListOutput();
     EXPECT_NE(list.find("\nDownloadManagerSecret=***\n"), std::string::npos) << list;

@@ -1,5 +1,7 @@
 #include "tools/ctl/CtlContext.h"
 
+#include <istream>
+#include <iterator>
 #include <ostream>
 
 namespace qor::ctl {
@@ -15,6 +17,16 @@ int CtlContext::Fail(std::string_view message) const
 {
     err << "qorctl: " << message << '\n';
     return kExitUsage;
+}
+
+std::string ReadSecret(std::istream& input)
+{
+    std::string secret(std::istreambuf_iterator<char>(input), {});
+    if (secret.ends_with('\n'))
+        secret.pop_back();
+    if (secret.ends_with('\r'))
+        secret.pop_back();
+    return secret;
 }
 
 } // namespace qor::ctl

@@ -25,6 +25,10 @@ struct CtlContext {
 
 using CtlArguments = std::span<const std::string>;
 
+// A secret given on standard input (never on the command line, which other users can read): all
+// of it but one final line break.
+std::string ReadSecret(std::istream& input);
+
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 

@@ -3,7 +3,6 @@
 #include "saver/input/ConfigPassword.h"
 
 #include <iostream>
-#include <iterator>
 #include <ostream>
 
 namespace qor::ctl {
@@ -12,16 +11,6 @@ namespace {
 
 constexpr std::string_view kUsage = "usage: qorctl password encode | qorctl password set  (password on standard input)";
 
-std::string ReadPassword(std::istream& input)
-{
-    std::string password(std::istreambuf_iterator<char>(input), {});
-    if (password.ends_with('\n'))
-        password.pop_back();
-    if (password.ends_with('\r'))
-        password.pop_back();
-    return password;
-}
-
 } // namespace
 
 int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input)
@@ -29,7 +18,7 @@ int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input
     if (arguments.size() != 1 || (arguments[0] != "encode" && arguments[0] != "set"))
         return context.Fail(kUsage);
     CSettingsRecord record = context.Load();
-    std::optional<std::string> stored = EncodeConfigPassword(ReadPassword(input), record, context.store);
+    std::optional<std::string> stored = EncodeConfigPassword(ReadSecret(input), record, context.store);
     if (!stored)
         return context.Fail("the password is longer than " + std::to_string(kConfigPasswordMax) + " bytes");
     if (arguments[0] == "encode") {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -89,14 +90,21 @@ int RunGet(CtlContext& context, CtlArguments arguments)
     return kExitOk;
 }
 
-int RunSet(CtlContext& context, CtlArguments arguments)
+int RunSet(CtlContext& context, CtlArguments arguments, std::istream& input)
 {
-    if (arguments.size() != 2)
-        return context.Fail("usage: qorctl set NAME VALUE");
+    if (arguments.size() != 1 && arguments.size() != 2)
+        return context.Fail("usage: qorctl set NAME VALUE  (a secret: qorctl set NAME, the value on standard input)");
     const SettingInfo* info = FindSetting(arguments[0]);
     if (!info)
         return context.Fail("unknown setting '" + arguments[0] + "'");
-    const std::string& value = arguments[1];
+    // Another user can read a program's command line while it runs: a secret comes on standard
+    // input, and everything else on the command line.
+    if (info->IsSecret() != (arguments.size() == 1)) {
+        return context.Fail(info->IsSecret()
+                ? std::string(info->name) + " is a secret: give it on standard input, not on the command line"
+                : std::string("usage: qorctl set NAME VALUE"));
+    }
+    const std::string value = info->IsSecret() ? ReadSecret(input) : arguments[1];
 
     CSettingsRecord record = context.Load();
     bool common = info->name == "MakeSettingsCommon" || record.m_bMakeSettingsCommon != 0;
@@ -123,6 +131,11 @@ int RunSet(CtlContext& context, CtlArguments arguments)
         return context.Fail(std::string("cannot write ") + std::string(info->name) + ": the "
             + (common ? "machine-wide" : "user") + " settings key refused the write");
     return kExitOk;
+}
+
+int RunSet(CtlContext& context, CtlArguments arguments)
+{
+    return RunSet(context, arguments, std::cin);
 }
 
 } // namespace qor::ctl

@@ -31,7 +31,8 @@ struct Command {
 constexpr std::array kCommands = {
     Command { "list", RunList, "list                 every setting as NAME=VALUE" },
     Command { "get", RunGet, "get NAME             one setting's value" },
-    Command { "set", RunSet, "set NAME VALUE       store one setting" },
+    Command { "set", RunSet, "set NAME VALUE       store one setting\n"
+                             "  set NAME             store a secret setting, its value read from standard input" },
     Command { "update", RunUpdate, "update now           fetch RemoteUpdateURL now, apply it and print LastUpdateResult" },
     Command { "playlist", RunPlaylist, "playlist export FILE  save the display list as a playlist file\n"
                                        "  playlist import FILE [--replace]\n"
