@@ -3,6 +3,8 @@
 #include "platform/Dialogs.h"
 
 #include <windows.h>
+
+#include <array>
 // windows.h renames MessageBox to its ANSI or wide entry point; the interface's member keeps its name.
 #undef MessageBox
 
@@ -26,7 +28,13 @@ public:
     int MonitorCount() const;
 
 private:
+    // The window a chooser belongs to: the thread's active window (the sheet or a dialog of it),
+    // else the owner the program was given.
+    HWND Parent() const;
+
     HWND m_owner;
+    // The colour dialog's sixteen custom colours, kept from one opening to the next.
+    std::array<COLORREF, 16> m_customColors;
 };
 
 } // namespace qor::platform::win32
