@@ -41,6 +41,12 @@ for (var i = 0; i < 782; i++) {
 document.getElementById('rows').innerHTML = rows;
 </script>)page";
 
+// The tall page scrolling itself one pixel per 1/64 s, the step and tick the automatic scrolling
+// uses as installed: what the engine costs to show that motion, with none of the program's work.
+constexpr const char* kSelfScroll = R"page(<script>
+setInterval(function () { window.scrollBy(0, 1); }, 1000 / 64);
+</script>)page";
+
 // The page position under a point of the screen, from the colour of the rows above.
 long RowPosition(unsigned long pixel)
 {
@@ -161,21 +167,28 @@ int main(int argc, char** argv)
         bench.Set("ShowTicker", "0");
     }
 
-    // 4. A tall page scrolled at the installed settings: the speed read from its colours.
+    // 4. A tall page scrolled at the installed settings, beside the same page scrolling itself at
+    // the same step and tick with automatic scrolling off: the speed read from its colours.
     if (wanted("tall")) {
+        auto scroll = [&](const char* what, const std::string& page, const char* target) {
+            bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + page + "|1|");
+            const pid_t pid = bench.Start();
+            std::this_thread::sleep_for(5s);
+            const long from = RowPosition(PixelAt(display, 640, 400));
+            const auto start = SteadyClock::now();
+            const CpuShare cpu = MeasureCpu(pid, bench.ServerPid(), 30s);
+            const long to = RowPosition(PixelAt(display, 640, 400));
+            const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+            std::printf("%s: %.1f px/s\n", what, double(to - from) / wall);
+            Report("while it scrolls", cpu, target);
+            Stop(pid);
+            std::this_thread::sleep_for(500ms);
+        };
         bench.Set("EnableAutoScroll", "1");
-        bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string() + "|1|");
-        const pid_t pid = bench.Start();
-        std::this_thread::sleep_for(5s);
-        const long from = RowPosition(PixelAt(display, 640, 400));
-        const auto start = SteadyClock::now();
-        const CpuShare tall = MeasureCpu(pid, bench.ServerPid(), 30s);
-        const long to = RowPosition(PixelAt(display, 640, 400));
-        const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
-        std::printf("tall page at the installed scroll settings: %.1f px/s\n", double(to - from) / wall);
-        Report("while it scrolls", tall, " (target: 15%)");
-        Stop(pid);
-        std::this_thread::sleep_for(500ms);
+        scroll("tall page at the installed scroll settings", bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string(), " (target: 15%)");
+        bench.Set("EnableAutoScroll", "0");
+        scroll("the same page scrolling itself by one pixel every 1/64 s, automatic scrolling off",
+            bench.Page("tall-self.html", "#ffffff", "Tall", std::string(kTallPage) + kSelfScroll).string(), "");
     }
 
     // 5. The marquee moving over the static page.
