@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/dialog/DialogControls.h"
+#include "platform/TextPainter.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,14 +26,8 @@ struct FileRequest {
     std::string initialDirectory;
 };
 
-// A marquee font as the settings keep it.
-struct FontChoice {
-    std::string faceName;
-    int32_t height = 0; // negative: character height in pixels
-    int32_t weight = 400;
-    bool italic = false;
-    bool underline = false;
-};
+// A marquee font as the settings keep it, which the font chooser edits.
+using FontChoice = FontSpec;
 
 // The logic of one dialog or page, which a toolkit window shows: its layout, its controls' state
 // and the handlers of its controls' notifications.

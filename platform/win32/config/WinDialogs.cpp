@@ -1,5 +1,6 @@
 #include "platform/win32/config/WinDialogs.h"
 
+#include "platform/win32/LogFont.h"
 #include "platform/win32/TextCodePage.h"
 
 #include <commdlg.h>
@@ -115,15 +116,7 @@ std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
 
 bool WinDialogs::ChooseFont(FontChoice& font)
 {
-    LOGFONTW logFont {};
-    logFont.lfHeight = font.height;
-    logFont.lfWeight = font.weight;
-    logFont.lfItalic = font.italic ? TRUE : FALSE;
-    logFont.lfUnderline = font.underline ? TRUE : FALSE;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    const std::wstring face = WideFromUtf8(font.faceName);
-    face.copy(logFont.lfFaceName, LF_FACESIZE - 1);
-
+    LOGFONTW logFont = LogFontOf(font);
     CHOOSEFONTW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Parent();
@@ -132,11 +125,7 @@ bool WinDialogs::ChooseFont(FontChoice& font)
     dialog.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
     if (!ChooseFontW(&dialog))
         return false;
-    font.faceName = Utf8FromWide(std::wstring_view(logFont.lfFaceName, wcsnlen(logFont.lfFaceName, LF_FACESIZE)));
-    font.height = logFont.lfHeight;
-    font.weight = logFont.lfWeight;
-    font.italic = logFont.lfItalic != 0;
-    font.underline = logFont.lfUnderline != 0;
+    font = FontSpecOf(logFont);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win32/gui/GdiTextPainter.h"
 
+#include "platform/win32/LogFont.h"
 #include "platform/win32/TextCodePage.h"
 
 #include <algorithm>
@@ -36,19 +37,8 @@ void GdiTextPainter::SetSurface(HDC dc)
 
 FontMetrics GdiTextPainter::SetFont(const FontSpec& font)
 {
-    LOGFONTW logFont {};
-    logFont.lfHeight = font.height;
-    logFont.lfWeight = font.weight;
-    logFont.lfItalic = font.italic ? TRUE : FALSE;
-    logFont.lfUnderline = font.underline ? TRUE : FALSE;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    logFont.lfOutPrecision = OUT_DEFAULT_PRECIS;
-    logFont.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    LOGFONTW logFont = LogFontOf(font);
     logFont.lfQuality = ANTIALIASED_QUALITY;
-    logFont.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    std::wstring face = WideFromUtf8(font.faceName);
-    face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
-    std::copy(face.begin(), face.end(), logFont.lfFaceName);
 
     HFONT made = CreateFontIndirectW(&logFont);
     if (made) {
