@@ -4,8 +4,8 @@
 
 namespace qor::platform {
 
-// The program keeps the window-message model of its original platform: numbered messages with two
-// parameters, the same numbers on every platform (they also cross process boundaries).
+// The program speaks in window messages on every platform: numbered messages with two
+// parameters, the same numbers everywhere (they also cross process boundaries).
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 

@@ -17,7 +17,7 @@ using platform::HttpScheme;
 
 namespace {
 
-// The header buffers of the original transfer: a longer header does not fit and counts as unread.
+// The transfer keeps its headers in buffers of these sizes: a longer header does not fit and counts as unread.
 constexpr size_t kContentTypeBuffer = 512;
 constexpr size_t kLastModifiedBuffer = 256;
 constexpr size_t kContentLengthBuffer = 32;
