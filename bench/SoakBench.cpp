@@ -1,14 +1,18 @@
 // Memory over a working day: the real program changes page on its own timer through a list of
 // varied local pages (plain pages, a page whose scripts keep adding and removing elements and
 // drawing on a canvas, a tall page that scrolls, the demo images), with RSCount high enough never
-// to restart. The proportional set size of the program and its page processes is sampled every
-// 100 page changes; the figure is the growth from page 100 to the last.
+// to restart. The proportional set size of the program and its page processes is read after every
+// page change and averaged over each 100 changes: a single reading depends on which of the list's
+// pages is on show, a hundred changes hold every page several times. From page 100 on, past the
+// start's own growth, the figures are the growth from the mean of changes 101 to 200 to the mean of
+// the last hundred, and the least-squares slope of the hundreds' means.
 //
 //   qor_bench_soak [page changes, 2000] [ChangeTime in seconds, 1]
 
 #include "bench/SaverProcess.h"
 
 #include <cstdlib>
+#include <vector>
 
 using namespace qor::bench;
 
@@ -65,26 +69,41 @@ int main(int argc, char** argv)
     const fs::path trace = bench.dir / "trace.log";
     const pid_t pid = bench.Start(trace);
     const std::string navigated = "OnNavigateComplete2Explorer1 Navigate Count";
-    std::printf("page changes, PSS of the program and its page processes (MB)\n");
-    long pss100 = 0;
-    long last = 0;
+    std::printf("page changes, mean PSS of the program and its page processes over the hundred (MB)\n");
+    std::vector<double> means; // one a hundred changes, MB
     long reached = 0;
-    for (long target = 100; target <= changes; target += 100) {
-        const auto limit = std::chrono::milliseconds(100L * changeTime * 1000 * 3 + 60000);
-        if (!WaitFor([&] { return CountLines(trace, navigated) >= target; }, limit, 1s)) {
+    double sum = 0;
+    for (long change = 1; change <= changes; ++change) {
+        const auto limit = std::chrono::milliseconds(changeTime * 1000L * 3 + 60000);
+        if (!WaitFor([&] { return CountLines(trace, navigated) >= change; }, limit, 100ms)) {
             std::printf("only %ld page changes happened\n", CountLines(trace, navigated));
             break;
         }
-        reached = target;
-        last = FamilyPssKb(pid);
-        if (target == 100)
-            pss100 = last;
-        std::printf("%5ld %8.1f\n", target, last / 1024.0);
+        reached = change;
+        sum += FamilyPssKb(pid) / 1024.0;
+        if (change % 100 == 0) {
+            means.push_back(sum / 100);
+            sum = 0;
+            std::printf("%5ld %8.1f\n", change, means.back());
+        }
     }
     const bool restarted = CountLines(trace, "RSCount = ") > 0;
     Stop(pid);
-    if (reached >= 200)
-        std::printf("growth from page 100 to page %ld: %.1f MB (target: under 5 MB)%s\n", reached,
-            (last - pss100) / 1024.0, restarted ? " (the program restarted: figures are not comparable)" : "");
+    if (means.size() >= 3) {
+        // Least squares over (hundred, mean), from the second hundred.
+        const double n = double(means.size() - 1);
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = 1; i < means.size(); ++i) {
+            sx += double(i);
+            sy += means[i];
+            sxx += double(i) * double(i);
+            sxy += double(i) * means[i];
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        std::printf("growth from the mean of changes 101-200 to the mean of changes %ld-%ld: %.1f MB; trend %.2f MB "
+                    "per 1,000 changes (target: under 5 MB from page 100 to page 2,000)%s\n",
+            long(means.size()) * 100 - 99, long(means.size()) * 100, means.back() - means[1], slope * 10,
+            restarted ? " (the program restarted: figures are not comparable)" : "");
+    }
     return reached == changes ? 0 : 1;
 }
