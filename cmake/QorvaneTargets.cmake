@@ -141,3 +141,17 @@ function(qor_windows_program target)
         set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
     endif()
 endfunction()
+
+# qor_dialog_resources(target [SCRIPT]): the target's resource script may include the configuration's
+# dialog resources (saver/resources/win32/Dialogs.rc), whose icon and picture files are named from
+# the project's top folder; with SCRIPT that script is the target's own. Nothing on other systems.
+function(qor_dialog_resources target)
+    if(NOT WIN32)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "SCRIPT" "" "" ${ARGN})
+    if(ARG_SCRIPT)
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/saver/resources/win32/Dialogs.rc)
+    endif()
+    target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${PROJECT_SOURCE_DIR}>)
+endfunction()

@@ -6,6 +6,8 @@
 // windows.h renames MessageBox to its ANSI or wide entry point; the interface's member keeps its name.
 #undef MessageBox
 
+#include <vector>
+
 namespace qor::platform::win32 {
 
 // The desktop's dialogs on Win32: message boxes, the common dialogs, and the configuration's
@@ -26,7 +28,16 @@ public:
     int MonitorCount() const;
 
 private:
+    friend class WinSheet;
+    // The window dialogs and message boxes open over: the innermost one open, else the owner.
+    HWND Parent() const { return m_windows.empty() ? m_owner : m_windows.back(); }
+    void Opened(HWND window) { m_windows.push_back(window); }
+    void Closed(HWND window);
+
+    static INT_PTR CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     HWND m_owner;
+    std::vector<HWND> m_windows; // the modal windows open, innermost last
 };
 
 } // namespace qor::platform::win32
