@@ -178,10 +178,14 @@ void WinSheet::SetUp(HWND window)
 
     HWND preview = CreateChild(window, L"BUTTON", L"&Preview", WS_TABSTOP | BS_PUSHBUTTON, { 10, b - 66, 85, b - 43 }, kPreviewId);
     SendMessageW(preview, WM_SETFONT, font, FALSE);
-    m_configFor = CreateChild(window, L"STATIC", L"", SS_LEFT, { 10, b - 36, 170, b - 13 }, kLabelId);
+    // The two labels' boxes end where the next begins and at the window's edge, so that neither
+    // covers the other or reaches past the frame.
+    RECT client {};
+    GetClientRect(window, &client);
+    m_configFor = CreateChild(window, L"STATIC", L"", SS_LEFT, { 10, b - 36, 170, b - 21 }, kLabelId);
     SendMessageW(m_configFor, WM_SETFONT, font, FALSE);
     // The user's name keeps the system font.
-    m_configUser = CreateChild(window, L"STATIC", L"", SS_LEFT, { 10, b - 21, 170, b + 2 }, kLabelId);
+    m_configUser = CreateChild(window, L"STATIC", L"", SS_LEFT, { 10, b - 21, 170, std::min(b + 2, client.bottom) }, kLabelId);
     m_banner = CreateChild(window, L"BUTTON", L"", BS_OWNERDRAW, { 175, b - 30, 386, b - 8 }, kBannerId);
     SetWindowSubclass(m_banner, &WinSheet::BannerProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     ButtonsChanged();
