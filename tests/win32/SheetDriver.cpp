@@ -91,14 +91,19 @@ void SheetDriver::Type(int id, const std::wstring& text)
     // message box the sheet answers with does not hold the driver.
     HWND edit = Control(id);
     // Into the edit first, as a user clicks there before typing.
-    Send(CurrentPage(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+    Focus(id);
     std::thread([edit, text] { Send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }).detach();
     WaitUntil([&] { return WindowText(edit) == text || MessageBoxShown(); });
 }
 
 void SheetDriver::Click(int id)
 {
-    PostMessageW(Control(id), BM_CLICK, 0, 0);
+    Send(Control(id), BM_CLICK, 0, 0);
+}
+
+void SheetDriver::Focus(int id)
+{
+    Send(CurrentPage(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
 }
 
 void SheetDriver::PressButton(int button)

@@ -30,6 +30,8 @@ public:
     // the sheet, which may answer with a message box.
     void Type(int id, const std::wstring& text);
     void Click(int id);
+    // Gives a control of the page in front the keyboard focus.
+    void Focus(int id);
     // Presses OK, Cancel or Apply (PSBTN_*) without waiting.
     void PressButton(int button);
     // The text of the next message box the sheet's thread shows, which is then closed; empty when

@@ -251,6 +251,68 @@ TEST_F(SheetTest, TheAddDialogAddsAnEntryThatOkWrites)
     EXPECT_NE(Text(ReadValues(HKEY_CURRENT_USER, kKey), L"ClipList").find(L"|Lobby|http://127.0.0.1/lobby.html|1|"), std::wstring::npos);
 }
 
+std::vector<std::wstring> TabTitles(const SheetDriver& sheet)
+{
+    HWND tabs = HWND(SendMessageW(sheet.Sheet(), PSM_GETTABCONTROL, 0, 0));
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+        wchar_t text[128] = {};
+        TCITEMW item {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = int(std::size(text));
+        SendMessageW(tabs, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+        titles.push_back(text);
+    }
+    return titles;
+}
+
+void SetSetting(const wchar_t* name, DWORD type, const void* data, DWORD size)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+TEST_F(SheetTest, TheRightPasswordSwapsTheBlockedPageForTheSettingsPages)
+{
+    Saved();
+    DWORD required = 1;
+    SetSetting(L"RequirePassword", REG_DWORD, &required, sizeof required);
+    Configure([](SheetDriver& sheet) {
+        EXPECT_EQ(TabTitles(sheet), (std::vector<std::wstring> { L"Configuration Blocked", L"About" }));
+        // No password is set: the empty box is the right one, and Enter there checks it.
+        sheet.Focus(IDC_BLOCKED_PASSWORD);
+        sheet.PressButton(PSBTN_OK);
+        std::vector<std::wstring> settings { L"Display List", L"Default Options", L"Page Scrolling", L"Admin Options", L"Marquee", L"About" };
+        EXPECT_TRUE(SheetDriver::WaitUntil([&] { return TabTitles(sheet) == settings; }));
+        EXPECT_TRUE(IsWindow(sheet.Sheet())) << "the password's Enter closed the sheet";
+        EXPECT_EQ(sheet.CurrentIndex(), kDisplayList);
+        sheet.Type(IDC_CHANGE_TIME, L"33");
+        sheet.PressButton(PSBTN_OK);
+        EXPECT_TRUE(sheet.WaitForClose());
+    });
+    EXPECT_EQ(Number(ReadValues(HKEY_CURRENT_USER, kKey), L"ChangeTime"), 33u);
+}
+
+TEST_F(SheetTest, AWrongPasswordIsRefusedAndCleared)
+{
+    Saved();
+    DWORD required = 1;
+    SetSetting(L"RequirePassword", REG_DWORD, &required, sizeof required);
+    SetSetting(L"SetPassword", REG_SZ, L"stored", sizeof L"stored");
+    Configure([](SheetDriver& sheet) {
+        sheet.Type(IDC_BLOCKED_PASSWORD, L"wrong");
+        sheet.PressButton(PSBTN_OK);
+        EXPECT_EQ(sheet.TakeMessageBox(),
+            L"The password is incorrect.  Please retype the password.  Letters in passwords must be typed using the correct case.");
+        EXPECT_TRUE(SheetDriver::WaitUntil([&] { return WindowText(sheet.Control(IDC_BLOCKED_PASSWORD)).empty(); }));
+        EXPECT_EQ(TabTitles(sheet), (std::vector<std::wstring> { L"Configuration Blocked", L"About" }));
+        EXPECT_TRUE(IsWindow(sheet.Sheet()));
+    });
+}
+
 // What a reader of the window cannot read: controls over one another, outside their page or
 // group, and texts wider or taller than their control in the control's own font.
 struct Shown {
