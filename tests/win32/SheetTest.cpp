@@ -251,6 +251,39 @@ TEST_F(SheetTest, TheAddDialogAddsAnEntryThatOkWrites)
     EXPECT_NE(Text(ReadValues(HKEY_CURRENT_USER, kKey), L"ClipList").find(L"|Lobby|http://127.0.0.1/lobby.html|1|"), std::wstring::npos);
 }
 
+TEST_F(SheetTest, SaveWritesTheListToTheFileChosenInTheSystemsSaveDialog)
+{
+    Saved();
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    std::wstring path = std::wstring(folder) + L"qorvane-sheet-test.qor";
+    DeleteFileW(path.c_str());
+    Configure([&](SheetDriver& sheet) {
+        sheet.ShowPage(kDisplayList);
+        PostMessageW(sheet.Control(IDC_LIST_SAVE), BM_CLICK, 0, 0);
+        HWND dialog = sheet.WaitForWindow(L"Save As");
+        ASSERT_TRUE(dialog) << "the Save As dialog never showed";
+        // The file name box: an edit, or a combo box holding one.
+        HWND name = GetDlgItem(dialog, 0x480);
+        if (!name)
+            name = GetDlgItem(dialog, 0x47C);
+        ASSERT_TRUE(name);
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(sheet.TakeMessageBox(), L"The list has been saved to " + path);
+    });
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no file was written";
+    char text[65536] = {};
+    DWORD read = 0;
+    ReadFile(file, text, sizeof text - 1, &read, nullptr);
+    CloseHandle(file);
+    DeleteFileW(path.c_str());
+    std::wstring list = Text(ReadValues(HKEY_CURRENT_USER, kKey), L"ClipList");
+    EXPECT_EQ(std::string(text, read), Narrow(list));
+    EXPECT_EQ(std::string(text, read).rfind("QORSSL", 0), 0u);
+}
+
 std::vector<std::wstring> TabTitles(const SheetDriver& sheet)
 {
     HWND tabs = HWND(SendMessageW(sheet.Sheet(), PSM_GETTABCONTROL, 0, 0));

@@ -318,6 +318,17 @@ bool WinDialogView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, IN
     }
 }
 
+INT_PTR WinDialogView::DialogProcResult(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    INT_PTR result = 0;
+    if (!HandleMessage(message, wParam, lParam, result))
+        return FALSE;
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+        return result;
+    SetWindowLongPtrW(m_dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+}
+
 void WinDialogView::OnCommand(int id, int code, HWND control)
 {
     if (m_updating)

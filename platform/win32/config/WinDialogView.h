@@ -27,6 +27,9 @@ public:
 
     // The dialog procedure's share: true when the message was the view's, with its result.
     bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
+    // A dialog procedure's answer for the message: FALSE when the view left it to the system; a
+    // result other than a colour's brush goes where the system reads it (DWLP_MSGRESULT).
+    INT_PTR DialogProcResult(UINT message, WPARAM wParam, LPARAM lParam);
     // Runs `action` as the user's (the logic may open message boxes meanwhile), then the
     // after-action step.
     void Relay(const std::function<void()>& action);

@@ -4,6 +4,13 @@
 #include "platform/win32/config/WinDialogView.h"
 #include "platform/win32/config/WinSheet.h"
 
+#include <commdlg.h>
+#include <shlobj.h>
+// commdlg.h renames ChooseFont and ChooseColor to their ANSI or wide entry points, as windows.h
+// does MessageBox; the interface's members keep their names.
+#undef ChooseFont
+#undef ChooseColor
+
 #include <algorithm>
 #include <memory>
 
@@ -42,10 +49,106 @@ void WinDialogs::MessageBox(std::string_view text, std::string_view title, Messa
     MessageBoxW(Parent(), WideFromCodePage(text).c_str(), WideFromCodePage(title).c_str(), style);
 }
 
-std::optional<std::string> WinDialogs::ChooseFile(const FileRequest&) { return std::nullopt; }
-std::optional<std::string> WinDialogs::ChooseFolder(std::string_view) { return std::nullopt; }
-bool WinDialogs::ChooseFont(FontChoice&) { return false; }
-bool WinDialogs::ChooseColor(uint32_t&) { return false; }
+std::optional<std::string> WinDialogs::ChosenPath(std::wstring_view path)
+{
+    // A path the code page cannot spell would name another file: the user hears why nothing happens.
+    std::optional<std::string> narrow = CodePageFromWide(path);
+    if (!narrow)
+        MessageBox("The name of the file or folder chosen cannot be used by this program; please choose another.", "Error",
+            MessageIcon::Error);
+    return narrow;
+}
+
+std::optional<std::string> WinDialogs::ChooseFile(const FileRequest& request)
+{
+    std::wstring filter;
+    for (const FileFilter& each : request.filters) {
+        filter += WideFromCodePage(each.name) + L'\0' + WideFromCodePage(each.pattern) + L'\0';
+    }
+    filter += L'\0';
+    std::wstring title = WideFromCodePage(request.title);
+    std::wstring extension = WideFromCodePage(request.defaultExtension);
+    std::wstring folder = WideFromCodePage(request.initialDirectory);
+    if (folder.empty()) {
+        wchar_t windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        folder = windows;
+    }
+    std::vector<wchar_t> file(512, L'\0'); // names of up to 511 characters
+    OPENFILENAMEW dialog {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Parent();
+    dialog.lpstrFilter = request.filters.empty() ? nullptr : filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = DWORD(file.size());
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
+        | (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(request.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
+        return std::nullopt;
+    return ChosenPath(file.data());
+}
+
+std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
+{
+    std::wstring wideTitle = WideFromCodePage(title);
+    BROWSEINFOW browse {};
+    browse.lpszTitle = wideTitle.c_str();
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
+    if (!chosen)
+        return std::nullopt;
+    wchar_t path[MAX_PATH] = {};
+    bool found = SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    if (!found)
+        return std::nullopt;
+    return ChosenPath(path);
+}
+
+bool WinDialogs::ChooseFont(FontChoice& font)
+{
+    LOGFONTW description {};
+    std::wstring face = WideFromCodePage(font.faceName).substr(0, LF_FACESIZE - 1);
+    face.copy(description.lfFaceName, face.size());
+    description.lfHeight = font.height;
+    description.lfWeight = font.weight;
+    description.lfItalic = font.italic;
+    description.lfUnderline = font.underline;
+    description.lfCharSet = DEFAULT_CHARSET;
+    CHOOSEFONTW dialog {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Parent();
+    dialog.lpLogFont = &description;
+    dialog.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
+    if (!::ChooseFontW(&dialog))
+        return false;
+    std::optional<std::string> chosenFace = CodePageFromWide(description.lfFaceName);
+    if (chosenFace)
+        font.faceName = *chosenFace;
+    font.height = description.lfHeight;
+    font.weight = description.lfWeight;
+    font.italic = description.lfItalic != 0;
+    font.underline = description.lfUnderline != 0;
+    return true;
+}
+
+bool WinDialogs::ChooseColor(uint32_t& colorRef)
+{
+    CHOOSECOLORW dialog {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Parent();
+    dialog.rgbResult = colorRef;
+    dialog.lpCustColors = m_customColours.data();
+    dialog.Flags = CC_RGBINIT | CC_ANYCOLOR;
+    if (!::ChooseColorW(&dialog))
+        return false;
+    colorRef = dialog.rgbResult;
+    return true;
+}
 
 int WinDialogs::RunModal(DialogLogic& logic)
 {
@@ -85,13 +188,7 @@ INT_PTR CALLBACK WinDialogs::ModalProc(HWND window, UINT message, WPARAM wParam,
         SetWindowLongPtrW(window, DWLP_USER, 0);
         return FALSE;
     }
-    INT_PTR result = 0;
-    if (!run->view || !run->view->HandleMessage(message, wParam, lParam, result))
-        return FALSE;
-    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
-        return result;
-    SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
-    return TRUE;
+    return run->view ? run->view->DialogProcResult(message, wParam, lParam) : FALSE;
 }
 
 int WinDialogs::RunSheet(SheetLogic& sheet)

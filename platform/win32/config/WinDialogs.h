@@ -6,6 +6,7 @@
 // windows.h renames MessageBox to its ANSI or wide entry point; the interface's member keeps its name.
 #undef MessageBox
 
+#include <array>
 #include <vector>
 
 namespace qor::platform::win32 {
@@ -34,10 +35,14 @@ private:
     void Opened(HWND window) { m_windows.push_back(window); }
     void Closed(HWND window);
 
+    // A chosen path in the program's code page, or nothing (and an explanation) when it has no form there.
+    std::optional<std::string> ChosenPath(std::wstring_view path);
+
     static INT_PTR CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_owner;
     std::vector<HWND> m_windows; // the modal windows open, innermost last
+    std::array<COLORREF, 16> m_customColours {}; // the colour dialog's own colours, for this run
 };
 
 } // namespace qor::platform::win32

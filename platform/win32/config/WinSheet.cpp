@@ -138,13 +138,7 @@ INT_PTR CALLBACK WinSheet::PageProc(HWND window, UINT message, WPARAM wParam, LP
             return TRUE;
         }
     }
-    INT_PTR result = 0;
-    if (!page->view || !page->view->HandleMessage(message, wParam, lParam, result))
-        return FALSE;
-    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
-        return result;
-    SetResult(window, result);
-    return TRUE;
+    return page->view ? page->view->DialogProcResult(message, wParam, lParam) : FALSE;
 }
 
 void WinSheet::PageCreated(Page& page, HWND window)
