@@ -185,13 +185,13 @@ void WinSheet::SetUp(HWND window)
     ButtonsChanged();
 }
 
-bool WinSheet::Act(Page* page, const std::function<void()>& action)
+void WinSheet::Act(Page* page, const std::function<void()>& action)
 {
+    // Through the page's view, so that the focus a message box takes is not the user's leaving.
     if (page && page->view)
         page->view->Relay(action);
     else
         action();
-    return true;
 }
 
 LRESULT WinSheet::OnPageNotify(Page& page, const NMHDR& header)

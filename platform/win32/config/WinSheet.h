@@ -44,7 +44,7 @@ private:
     void PageCreated(Page& page, HWND window);
     void SetUp(HWND window);
     LRESULT OnPageNotify(Page& page, const NMHDR& header);
-    bool Act(Page* page, const std::function<void()>& action);
+    void Act(Page* page, const std::function<void()>& action);
     void CloseIfEnded();
     void SyncPages();
     int IndexOf(const DialogLogic* logic);
