@@ -105,16 +105,17 @@ function(qor_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
 endfunction()
 
-# qor_windows_program(target [CONSOLE] DESCRIPTION text LEVEL asInvoker|requireAdministrator
+# qor_windows_program(target [CONSOLE] [COMMON_CONTROLS] DESCRIPTION text LEVEL asInvoker|requireAdministrator
 #     [RESOURCES script.rc]): on Windows, the program's icon, version information and a manifest that
 # asks for that execution level, and the program's own resource script when it has one; without
-# CONSOLE it is a program of the GUI subsystem, which opens no console window. The file name in
+# CONSOLE it is a program of the GUI subsystem, which opens no console window. COMMON_CONTROLS asks
+# for version 6 of the common controls (the shield on a button needs it). The file name in
 # the version information follows the target's OUTPUT_NAME and SUFFIX. Nothing on other systems.
 function(qor_windows_program target)
     if(NOT WIN32)
         return()
     endif()
-    cmake_parse_arguments(ARG "CONSOLE" "DESCRIPTION;LEVEL;RESOURCES" "" ${ARGN})
+    cmake_parse_arguments(ARG "CONSOLE;COMMON_CONTROLS" "DESCRIPTION;LEVEL;RESOURCES" "" ${ARGN})
     get_target_property(name ${target} OUTPUT_NAME)
     get_target_property(suffix ${target} SUFFIX)
     if(NOT name)
@@ -131,6 +132,12 @@ function(qor_windows_program target)
     endif()
     set(QOR_PROGRAM_DESCRIPTION ${ARG_DESCRIPTION})
     set(QOR_EXECUTION_LEVEL ${ARG_LEVEL})
+    set(QOR_MANIFEST_DEPENDENCIES "")
+    if(ARG_COMMON_CONTROLS)
+        string(CONCAT QOR_MANIFEST_DEPENDENCIES "  <dependency><dependentAssembly><assemblyIdentity type=\"win32\" "
+            "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" processorArchitecture=\"x86\" "
+            "publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/></dependentAssembly></dependency>")
+    endif()
     set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-resources)
     set(QOR_ICON ${PROJECT_SOURCE_DIR}/tools/win32/qorvane.ico)
     set(QOR_MANIFEST ${dir}/${target}.manifest)
@@ -140,4 +147,14 @@ function(qor_windows_program target)
     if(NOT ARG_CONSOLE)
         set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
     endif()
+endfunction()
+
+# qor_dialog_resources(target): the target's resource script may include the configuration's dialog
+# resources (saver/resources/win32/Dialogs.rc), whose icon and picture files are named from the
+# project's top folder. Nothing on other systems.
+function(qor_dialog_resources target)
+    if(NOT WIN32)
+        return()
+    endif()
+    target_include_directories(${target} PRIVATE $<$<COMPILE_LANGUAGE:RC>:${PROJECT_SOURCE_DIR}>)
 endfunction()

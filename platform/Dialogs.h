@@ -41,6 +41,8 @@ public:
     virtual int EndResult() const = 0;
     // The close box and Escape.
     virtual void OnCancel() = 0;
+    // Asked of a sheet's page before another tab, OK or Apply takes effect; false keeps it in front.
+    virtual bool OnKillActive() { return true; }
 };
 
 // A property sheet: tabs of pages and the buttons below them.

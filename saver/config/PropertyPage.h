@@ -21,7 +21,7 @@ public:
     void Create();
 
     // Asked before another tab, OK or Apply takes effect; false keeps the page in front.
-    virtual bool OnKillActive() { return UpdateData(true); }
+    bool OnKillActive() override { return UpdateData(true); }
 
     void SetModified(bool modified = true);
     bool IsModified() const { return m_bModified; }

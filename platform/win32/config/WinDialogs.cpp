@@ -2,10 +2,13 @@
 
 #include "platform/win32/LogFont.h"
 #include "platform/win32/TextCodePage.h"
+#include "platform/win32/config/WinDialogView.h"
+#include "platform/win32/config/WinSheet.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
-// commdlg.h renames these to their ANSI or wide entry points; the interface's members keep their names.
+// commdlg.h renames ChooseFont and ChooseColor to their ANSI or wide entry points, as windows.h
+// does MessageBox; the interface's members keep their names.
 #undef ChooseFont
 #undef ChooseColor
 
@@ -16,29 +19,11 @@ namespace qor::platform::win32 {
 
 namespace {
 
-// "name\0pattern\0...\0\0", as the file dialogs take their filters.
-std::wstring FilterList(const std::vector<FileFilter>& filters)
-{
-    std::wstring list;
-    for (const FileFilter& filter : filters) {
-        list += WideFromUtf8(filter.name);
-        list.push_back(L'\0');
-        list += WideFromUtf8(filter.pattern);
-        list.push_back(L'\0');
-    }
-    list.push_back(L'\0');
-    return list;
-}
-
-std::wstring WindowsFolder()
-{
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
-}
-
-struct ItemListFree {
-    void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+// One modal dialog's run: its logic, and its view while the window exists.
+struct ModalRun {
+    WinDialogs* dialogs = nullptr;
+    DialogLogic* logic = nullptr;
+    std::unique_ptr<WinDialogView> view;
 };
 
 } // namespace
@@ -46,13 +31,11 @@ struct ItemListFree {
 WinDialogs::WinDialogs(HWND owner)
     : m_owner(owner)
 {
-    m_customColors.fill(RGB(255, 255, 255));
 }
 
-HWND WinDialogs::Parent() const
+void WinDialogs::Closed(HWND window)
 {
-    HWND active = GetActiveWindow();
-    return active ? active : m_owner;
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
 }
 
 void WinDialogs::MessageBox(std::string_view text, std::string_view title, MessageIcon icon)
@@ -64,68 +47,81 @@ void WinDialogs::MessageBox(std::string_view text, std::string_view title, Messa
     case MessageIcon::Warning: style |= MB_ICONWARNING; break;
     case MessageIcon::Information: style |= MB_ICONINFORMATION; break;
     }
-    MessageBoxW(Parent(), WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(), style);
+    MessageBoxW(Parent(), WideFromCodePage(text).c_str(), WideFromCodePage(title).c_str(), style);
+}
+
+std::optional<std::string> WinDialogs::ChosenPath(std::wstring_view path)
+{
+    // A path the code page cannot spell would name another file: the user hears why nothing happens.
+    std::optional<std::string> narrow = CodePageFromWide(path);
+    if (!narrow)
+        MessageBox("The name of the file or folder chosen cannot be used by this program; please choose another.", "Error",
+            MessageIcon::Error);
+    return narrow;
 }
 
 std::optional<std::string> WinDialogs::ChooseFile(const FileRequest& request)
 {
-    const std::wstring filters = FilterList(request.filters);
-    const std::wstring title = WideFromUtf8(request.title);
-    const std::wstring extension = WideFromUtf8(request.defaultExtension);
-    // The playlist dialogs open in the Windows folder until a folder has been remembered.
-    const std::wstring folder = request.initialDirectory.empty() ? WindowsFolder() : WideFromUtf8(request.initialDirectory);
-    // Room for a long path: a name cut at the buffer's end would name another file.
-    std::wstring path(32768, L'\0');
-
+    std::wstring filter;
+    for (const FileFilter& each : request.filters) {
+        filter += WideFromCodePage(each.name) + L'\0' + WideFromCodePage(each.pattern) + L'\0';
+    }
+    filter += L'\0';
+    std::wstring title = WideFromCodePage(request.title);
+    std::wstring extension = WideFromCodePage(request.defaultExtension);
+    std::wstring folder = WideFromCodePage(request.initialDirectory);
+    if (folder.empty()) {
+        wchar_t windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        folder = windows;
+    }
+    std::vector<wchar_t> file(512, L'\0'); // names of up to 511 characters
     OPENFILENAMEW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Parent();
-    dialog.lpstrFilter = request.filters.empty() ? nullptr : filters.c_str();
+    dialog.lpstrFilter = request.filters.empty() ? nullptr : filter.c_str();
     dialog.nFilterIndex = 1;
-    dialog.lpstrFile = path.data();
-    dialog.nMaxFile = DWORD(path.size());
-    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = DWORD(file.size());
+    dialog.lpstrInitialDir = folder.c_str();
+    dialog.lpstrTitle = title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    // A file to load need not exist yet (its reader says what is wrong with it); its folder must.
-    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST
-        | (request.save ? OFN_OVERWRITEPROMPT : 0);
-    const BOOL chosen = request.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-    if (!chosen)
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
+        | (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(request.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
         return std::nullopt;
-    path.resize(wcsnlen(path.c_str(), path.size()));
-    return Utf8FromWide(path);
+    return ChosenPath(file.data());
 }
 
 std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
 {
-    const std::wstring wideTitle = WideFromUtf8(title);
+    std::wstring wideTitle = WideFromCodePage(title);
     BROWSEINFOW browse {};
-    browse.hwndOwner = Parent();
     browse.lpszTitle = wideTitle.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    std::unique_ptr<ITEMIDLIST, ItemListFree> chosen(SHBrowseForFolderW(&browse));
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
     if (!chosen)
         return std::nullopt;
     wchar_t path[MAX_PATH] = {};
-    // A place that is no folder of the file system (a printer, the network) has no path.
-    if (!SHGetPathFromIDListW(chosen.get(), path))
+    bool found = SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    if (!found)
         return std::nullopt;
-    return Utf8FromWide(path);
+    return ChosenPath(path);
 }
 
 bool WinDialogs::ChooseFont(FontChoice& font)
 {
-    LOGFONTW logFont = LogFontOf(font);
+    // The face name is a settings text, as the band's painter reads it.
+    LOGFONTW description = LogFontOf(font);
     CHOOSEFONTW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Parent();
-    dialog.lpLogFont = &logFont;
-    // Effects for the underline the band can draw; the colour it shows is the page's own.
+    dialog.lpLogFont = &description;
     dialog.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS;
-    if (!ChooseFontW(&dialog))
+    if (!::ChooseFontW(&dialog))
         return false;
-    font = FontSpecOf(logFont);
+    font = FontSpecOf(description);
     return true;
 }
 
@@ -134,18 +130,62 @@ bool WinDialogs::ChooseColor(uint32_t& colorRef)
     CHOOSECOLORW dialog {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = Parent();
-    dialog.rgbResult = colorRef & 0xFFFFFF;
-    dialog.lpCustColors = m_customColors.data();
-    dialog.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&dialog))
+    dialog.rgbResult = colorRef;
+    dialog.lpCustColors = m_customColours.data();
+    dialog.Flags = CC_RGBINIT | CC_ANYCOLOR;
+    if (!::ChooseColorW(&dialog))
         return false;
     colorRef = dialog.rgbResult;
     return true;
 }
 
-// The configuration's dialogs and sheet are not drawn on Windows yet: they end as if cancelled.
-int WinDialogs::RunModal(DialogLogic&) { return IDCANCEL; }
-int WinDialogs::RunSheet(SheetLogic&) { return IDCANCEL; }
+int WinDialogs::RunModal(DialogLogic& logic)
+{
+    ModalRun run { this, &logic, nullptr };
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    auto name = reinterpret_cast<const wchar_t*>(uintptr_t(uint16_t(logic.Layout().id)));
+    DialogBoxParamW(module, name, Parent(), &WinDialogs::ModalProc, reinterpret_cast<LPARAM>(&run));
+    // A template the system could not make into a window ends the dialog as cancelled.
+    if (logic.EndResult() == 0)
+        logic.OnCancel();
+    return logic.EndResult();
+}
+
+INT_PTR CALLBACK WinDialogs::ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        auto* run = reinterpret_cast<ModalRun*>(lParam);
+        SetWindowLongPtrW(window, DWLP_USER, lParam);
+        run->dialogs->Opened(window);
+        SetWindowTextW(window, WideFromCodePage(run->logic->Layout().caption).c_str());
+        run->view = std::make_unique<WinDialogView>(*run->logic, window);
+        DialogLogic* logic = run->logic;
+        auto endIfDone = [window, logic] {
+            if (logic->EndResult() != 0)
+                EndDialog(window, logic->EndResult());
+        };
+        run->view->SetAfterAction(endIfDone);
+        run->view->Relay([logic] { logic->OnInitDialog(); });
+        return TRUE;
+    }
+    auto* run = reinterpret_cast<ModalRun*>(GetWindowLongPtrW(window, DWLP_USER));
+    if (!run)
+        return FALSE;
+    if (message == WM_DESTROY) {
+        run->view.reset();
+        run->dialogs->Closed(window);
+        SetWindowLongPtrW(window, DWLP_USER, 0);
+        return FALSE;
+    }
+    return run->view ? run->view->DialogProcResult(message, wParam, lParam) : FALSE;
+}
+
+int WinDialogs::RunSheet(SheetLogic& sheet)
+{
+    WinSheet window(*this, sheet, Parent());
+    return window.Run();
+}
+
 void WinDialogs::Beep() { MessageBeep(MB_OK); }
 
 int WinDialogs::MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }

@@ -3,10 +3,11 @@
 #include "platform/Dialogs.h"
 
 #include <windows.h>
-
-#include <array>
 // windows.h renames MessageBox to its ANSI or wide entry point; the interface's member keeps its name.
 #undef MessageBox
+
+#include <array>
+#include <vector>
 
 namespace qor::platform::win32 {
 
@@ -28,13 +29,20 @@ public:
     int MonitorCount() const;
 
 private:
-    // The window a chooser belongs to: the thread's active window (the sheet or a dialog of it),
-    // else the owner the program was given.
-    HWND Parent() const;
+    friend class WinSheet;
+    // The window dialogs and message boxes open over: the innermost one open, else the owner.
+    HWND Parent() const { return m_windows.empty() ? m_owner : m_windows.back(); }
+    void Opened(HWND window) { m_windows.push_back(window); }
+    void Closed(HWND window);
+
+    // A chosen path in the program's code page, or nothing (and an explanation) when it has no form there.
+    std::optional<std::string> ChosenPath(std::wstring_view path);
+
+    static INT_PTR CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_owner;
-    // The colour dialog's sixteen custom colours, kept from one opening to the next.
-    std::array<COLORREF, 16> m_customColors;
+    std::vector<HWND> m_windows; // the modal windows open, innermost last
+    std::array<COLORREF, 16> m_customColours {}; // the colour dialog's own colours, for this run
 };
 
 } // namespace qor::platform::win32
