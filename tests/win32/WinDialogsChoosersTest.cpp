@@ -1,6 +1,7 @@
 #include "platform/win32/TextCodePage.h"
 #include "platform/win32/config/WinDialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <objbase.h>
@@ -80,6 +81,42 @@ void TypeFileName(HWND dialog, const wchar_t* name)
         SetDlgItemTextW(dialog, edt1, name);
 }
 
+struct ChildSearch {
+    const wchar_t* className;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK TakeChild(HWND child, LPARAM data)
+{
+    auto& wanted = *reinterpret_cast<ChildSearch*>(data);
+    wchar_t name[32] = {};
+    GetClassNameW(child, name, 32);
+    if (std::wstring_view(name) != wanted.className)
+        return TRUE;
+    wanted.found = child;
+    return FALSE;
+}
+
+HWND FindChild(HWND parent, const wchar_t* className)
+{
+    ChildSearch search { className };
+    EnumChildWindows(parent, TakeChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring SelectedItemText(HWND tree)
+{
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW item {};
+    item.mask = TVIF_TEXT;
+    item.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    item.pszText = text;
+    item.cchTextMax = MAX_PATH;
+    if (!tree || !item.hItem || !SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&item)))
+        return {};
+    return text;
+}
+
 class ChoosersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -156,7 +193,15 @@ TEST_F(ChoosersTest, TheFolderChooserReturnsTheFolderSelectedInIt)
     const std::filesystem::path chosenFolder = folder / L"pictures";
     std::filesystem::create_directories(chosenFolder);
     DialogAnswerer answerer([&](HWND dialog) {
-        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, LPARAM(chosenFolder.c_str()));
+        // The folder tree fills after the dialog shows: select once the folder is in it.
+        HWND tree = FindChild(dialog, L"SysTreeView32");
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        do {
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, LPARAM(chosenFolder.c_str()));
+            if (SelectedItemText(tree) == L"pictures")
+                break;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
         Press(dialog, IDOK);
     });
     std::optional<std::string> chosen = dialogs.ChooseFolder("Select the folder to synchronise");

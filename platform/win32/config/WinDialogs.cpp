@@ -86,8 +86,9 @@ std::optional<std::string> WinDialogs::ChooseFile(const FileRequest& request)
     dialog.lpstrInitialDir = folder.c_str();
     dialog.lpstrTitle = title.c_str();
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    // A file to load need not exist yet (its reader says what is wrong with it); its folder must.
     dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
-        | (request.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+        | (request.save ? OFN_OVERWRITEPROMPT : 0);
     if (!(request.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
         return std::nullopt;
     return ChosenPath(file.data());
@@ -97,6 +98,7 @@ std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
 {
     std::wstring wideTitle = WideFromCodePage(title);
     BROWSEINFOW browse {};
+    browse.hwndOwner = Parent();
     browse.lpszTitle = wideTitle.c_str();
     browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&browse);
