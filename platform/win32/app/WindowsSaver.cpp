@@ -2,42 +2,21 @@
 
 #include "platform/Registry.h"
 #include "platform/win32/GetRightLink.h"
+#include "platform/win32/OleApartment.h"
 #include "platform/win32/WinEventLoop.h"
 #include "platform/win32/app/SheetOwner.h"
 #include "platform/win32/config/WinDialogs.h"
 #include "platform/win32/gui/WinWindowSystem.h"
 #include "saver/app/SaverProgram.h"
 
-#include <objbase.h>
-
 #include <memory>
 
 namespace qor::platform::win32 {
 
-namespace {
-
-// The thread's OLE apartment for the program's life: the browser control and the sheet's shell
-// dialogs (folders, files) run in it.
-class ComApartment {
-public:
-    ComApartment() : m_ready(SUCCEEDED(OleInitialize(nullptr))) {}
-    ~ComApartment()
-    {
-        if (m_ready)
-            OleUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    bool m_ready;
-};
-
-} // namespace
-
 int RunWindowsSaver(const std::vector<std::string>& arguments)
 {
-    ComApartment com;
+    // For the program's life: the browser control and the sheet's shell dialogs run in it.
+    OleApartment ole;
     HWND owner = reinterpret_cast<HWND>(uintptr_t(SheetOwnerFromArguments(arguments)));
 
     std::unique_ptr<Registry> registry = CreateSystemRegistry();

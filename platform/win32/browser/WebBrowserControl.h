@@ -2,6 +2,7 @@
 
 #include "platform/BrowserControl.h"
 #include "platform/win32/browser/BrowserEventSink.h"
+#include "platform/win32/OleApartment.h"
 #include "platform/win32/browser/HostedBrowser.h"
 
 #include <windows.h>
@@ -38,28 +39,12 @@ public:
     static std::wstring AddressForLocation(const std::string& location);
 
 private:
-    class OleSession {
-    public:
-        OleSession() : m_ready(SUCCEEDED(OleInitialize(nullptr))) { }
-        ~OleSession()
-        {
-            if (m_ready)
-                OleUninitialize();
-        }
-        OleSession(const OleSession&) = delete;
-        OleSession& operator=(const OleSession&) = delete;
-        bool Ready() const { return m_ready; }
-
-    private:
-        bool m_ready;
-    };
-
     WebBrowserControl() = default;
 
     ComPtr<IDispatch> NewWindowTarget() override;
     uint64_t NavigationCount() const override { return m_navigations; }
 
-    OleSession m_ole; // first made, last gone
+    OleApartment m_ole; // first made, last gone
     ComPtr<IDispatch> m_external;
     std::unique_ptr<HostedBrowser> m_popupSink;
     std::unique_ptr<HostedBrowser> m_display;
