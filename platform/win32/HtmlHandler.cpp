@@ -1,6 +1,6 @@
 #include "platform/Shell.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 #include <shellapi.h>

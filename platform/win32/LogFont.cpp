@@ -1,6 +1,6 @@
 #include "platform/win32/LogFont.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <cwchar>
 #include <string>

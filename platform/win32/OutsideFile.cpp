@@ -1,5 +1,7 @@
 #include "platform/OutsideFile.h"
 
+#include "platform/win32/WideText.h"
+
 #include <windows.h>
 
 namespace qor::platform {
@@ -29,7 +31,7 @@ OutsideFileRead ReadOutsideFile(const std::string& path, size_t limit)
     OutsideFileRead result;
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself rather than what it names; a link is then
     // refused below by its attributes. Named pipes and devices are refused by their file type.
-    FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle file(::CreateFileW(win32::WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         result.error = OutsideFileError::CannotOpen;

@@ -2,7 +2,7 @@
 
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/ModuleFile.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -2,7 +2,7 @@
 
 #include "platform/PercentEncoding.h"
 #include "platform/win32/ModuleFile.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <array>
 #include <filesystem>
@@ -48,9 +48,9 @@ std::string ProgramFilePath(std::string_view fileName)
         EnvironmentPath(L"QORVANE_DATA_DIR"),
         ExecutableDirectory(),
         // A build that is run where it was built finds its files in the source tree.
-        fs::path(win32::WideFromCodePage(QORVANE_SOURCE_RESOURCE_DIR)),
+        fs::path(win32::WideFromUtf8(QORVANE_SOURCE_RESOURCE_DIR)),
     };
-    std::wstring wideName = win32::WideFromCodePage(fileName);
+    std::wstring wideName = win32::WideFromUtf8(fileName);
     if (wideName.empty())
         return {};
 
@@ -64,16 +64,14 @@ std::string ProgramFilePath(std::string_view fileName)
         fs::path absolute = fs::absolute(file, error);
         if (error)
             continue;
-        if (auto text = win32::CodePageFromWide(absolute.lexically_normal().wstring()))
-            return *text;
+        return win32::Utf8FromWide(absolute.lexically_normal().wstring());
     }
     return {};
 }
 
 std::string FileUrlFromPath(std::string_view path)
 {
-    // Addresses carry UTF-8, whatever the code page of the path.
-    std::wstring wide = win32::WideFromCodePage(path);
+    std::wstring wide = win32::WideFromUtf8(path);
     for (wchar_t& c : wide) {
         if (c == L'\\')
             c = L'/';

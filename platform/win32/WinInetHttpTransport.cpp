@@ -1,6 +1,6 @@
 #include "platform/win32/WinInetHttpTransport.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 #include <wininet.h>

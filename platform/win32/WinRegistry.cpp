@@ -1,7 +1,7 @@
 #include "platform/win32/WinRegistry.h"
 
 #include "platform/win32/RegistryKeyHandle.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/ModuleFile.h"
 #include "platform/win32/RegistryKeyHandle.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <aclapi.h>
 #include <sddl.h>

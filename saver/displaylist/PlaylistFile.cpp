@@ -4,6 +4,7 @@
 #include "saver/settings/SettingsRecord.h"
 
 #include "platform/OutsideFile.h"
+#include "platform/Utf8Path.h"
 
 #include <fstream>
 #include <optional>
@@ -28,7 +29,7 @@ UserMessage Success(std::string text)
 
 bool SavePlaylistFile(const std::string& path, const CSettingsRecord& record, std::vector<UserMessage>& messages)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!file) {
         messages.push_back({ "", UserMessage::Icon::None, "Unable to create the file!" });
         return false;

@@ -4,6 +4,8 @@
 #include "saver/settings/RegistryStore.h"
 #include "saver/settings/SettingsRecord.h"
 
+#include "platform/Utf8Path.h"
+
 #include <algorithm>
 #include <fstream>
 #include <optional>
@@ -204,7 +206,7 @@ std::string CRemoteRegistry::WriteConfigFile(const std::string& path) const
     if (!UnwritableSetting().empty())
         return {};
     std::string text = BuildConfigText();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!file)
         return {};
     file.write(text.data(), static_cast<std::streamsize>(text.size()));

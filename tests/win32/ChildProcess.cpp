@@ -1,7 +1,7 @@
 #include "tests/win32/ChildProcess.h"
 
 #include "platform/win32/CommandLine.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <algorithm>
 #include <windows.h>

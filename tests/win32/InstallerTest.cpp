@@ -1,5 +1,5 @@
 #include "platform/win32/CommandLine.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "tests/win32/ChildProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
+#include "platform/OutsideFile.h"
 #include "platform/ProgramFiles.h"
+#include "platform/Utf8Path.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileUrlTest,
         UrlCase { "Share", "\\\\server\\share\\lobby list.qor", "file://server/share/lobby%20list.qor" },
         UrlCase { "CurrentDrive", "\\work\\page.htm", "file:///work/page.htm" }));
 
-TEST(FileUrlTest, CharactersOfTheCodePageAreSentAsUtf8)
+TEST(FileUrlTest, CharactersBeyondAsciiAreSentAsUtf8)
 {
-    if (GetACP() != 1252)
-        GTEST_SKIP() << "the system's code page is " << GetACP();
-    EXPECT_EQ(FileUrlFromPath("C:\\caf\xE9\\menu.htm"), "file:///C:/caf%C3%A9/menu.htm");
+    EXPECT_EQ(FileUrlFromPath("C:\\caf\xC3\xA9\\\xCE\xB5.htm"), "file:///C:/caf%C3%A9/%CE%B5.htm");
 }
 
 // Sets an environment variable for one test and puts the old value back.
@@ -125,6 +125,20 @@ TEST_F(ProgramFilePathTest, FilesBesideTheProgramAreFound)
     std::string text;
     in >> text;
     EXPECT_EQ(text, "beside");
+}
+
+TEST_F(ProgramFilePathTest, AFolderNamedBeyondTheCodePageIsFoundInUtf8AndReadBack)
+{
+    const fs::path folder = m_dataDir / L"donn\u00e9es \u2713";
+    fs::create_directories(folder);
+    WriteFile(folder / m_besideName, "unicode");
+    ScopedEnvironment data(L"QORVANE_DATA_DIR", folder.wstring());
+
+    std::string found = ProgramFilePath(m_besideName);
+    EXPECT_EQ(PathFromUtf8(found), folder / m_besideName) << found;
+    OutsideFileRead read = ReadOutsideFile(found, 100);
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(read.text, "unicode");
 }
 
 TEST_F(ProgramFilePathTest, MissingFilesAndFoldersAreNotFound)

@@ -150,6 +150,26 @@ TEST_F(SheetTest, ApplyWritesAndCancelAfterwardsKeepsIt)
     EXPECT_EQ(Number(after, L"ScrollStep"), 9u);
 }
 
+TEST_F(SheetTest, TextBeyondTheCodePageIsStoredAndShownAgainWhole)
+{
+    const std::wstring message = L"Caf\u00e9 \u2713 \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac";
+    Saved();
+    Configure([&](SheetDriver& sheet) {
+        sheet.ShowPage(kMarquee);
+        sheet.Click(IDC_SHOW_PERSONAL);
+        sheet.Type(IDC_PERSONAL_MESSAGE, message);
+        sheet.PressButton(PSBTN_OK);
+        EXPECT_TRUE(sheet.WaitForClose());
+    });
+    EXPECT_EQ(Text(ReadValues(HKEY_CURRENT_USER, kKey), L"PersonalMessage"), message) << "as the system's own tools read it";
+    Configure([&](SheetDriver& sheet) {
+        sheet.ShowPage(kMarquee);
+        EXPECT_EQ(WindowText(sheet.Control(IDC_PERSONAL_MESSAGE)), message);
+        sheet.PressButton(PSBTN_CANCEL);
+        EXPECT_TRUE(sheet.WaitForClose());
+    });
+}
+
 TEST_F(SheetTest, CancelWritesNothing)
 {
     RegistryValues before = Saved();

@@ -1,4 +1,4 @@
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/config/WinDialogs.h"
 
 #include <commctrl.h>

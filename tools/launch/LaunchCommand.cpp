@@ -1,15 +1,17 @@
 #include "tools/launch/LaunchCommand.h"
 
+#include "platform/Utf8Path.h"
+
 #include <filesystem>
 
 namespace qor::launch {
 
 std::vector<std::string> ConfigurationCommand(std::string_view launcherPath)
 {
-    std::filesystem::path folder = std::filesystem::path(launcherPath).parent_path();
+    std::filesystem::path folder = platform::PathFromUtf8(launcherPath).parent_path();
     if (folder.empty())
         return {};
-    return { (folder / kScreenSaverProgram).string() };
+    return { platform::Utf8FromPath(folder / kScreenSaverProgram) };
 }
 
 } // namespace qor::launch

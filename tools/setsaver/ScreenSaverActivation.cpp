@@ -3,6 +3,7 @@
 #include "tools/setsaver/XScreenSaverFile.h"
 
 #include "platform/OutsideFile.h"
+#include "platform/Utf8Path.h"
 
 #include <fstream>
 #include <system_error>
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 std::filesystem::path ScreenSaverPathBeside(std::string_view toolPath)
 {
-    return fs::path(toolPath).parent_path() / kScreenSaverProgram;
+    return platform::PathFromUtf8(toolPath).parent_path() / kScreenSaverProgram;
 }
 
 bool WriteDesktopValues(platform::Registry& registry, std::string_view programPath)
@@ -42,7 +43,7 @@ FileOutcome SelectInXScreenSaverSettings(const std::filesystem::path& file, std:
     bool existed = fs::exists(target, error);
     if (existed) {
         // A pipe or a huge file in its place must neither hold nor swamp the tool.
-        platform::OutsideFileRead read = platform::ReadOutsideFile(target.string(), kMaxSettingsFileBytes);
+        platform::OutsideFileRead read = platform::ReadOutsideFile(platform::Utf8FromPath(target), kMaxSettingsFileBytes);
         if (!read.ok())
             return FileOutcome::Failed;
         before = std::move(read.text);

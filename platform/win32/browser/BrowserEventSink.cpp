@@ -1,6 +1,6 @@
 #include "platform/win32/browser/BrowserEventSink.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <exdisp.h>
 #include <exdispid.h>

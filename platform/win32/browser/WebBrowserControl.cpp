@@ -2,7 +2,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/win32/ModuleFile.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/browser/BrowserEmulation.h"
 #include "platform/win32/browser/ComBstr.h"
 #include "platform/win32/browser/ComVariant.h"

@@ -1,6 +1,6 @@
 #include "platform/win32/config/WinDialogView.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -21,21 +21,9 @@ std::wstring WindowTextOf(HWND window)
     return text;
 }
 
-// What the user typed, in the program's code page; a character the code page lacks becomes the
-// system's stand-in, as a single-byte edit would have shown it.
-std::string TypedText(std::wstring_view text)
-{
-    if (std::optional<std::string> exact = CodePageFromWide(text))
-        return *exact;
-    int length = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(size_t(std::max(length, 0)), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
 void SetTextIfChanged(HWND window, const std::string& text)
 {
-    std::wstring wide = WideFromCodePage(text);
+    std::wstring wide = WideFromUtf8(text);
     if (WindowTextOf(window) != wide)
         SetWindowTextW(window, wide.c_str());
 }
@@ -211,12 +199,12 @@ void WinDialogView::Show(int id)
             std::wstring item(size_t(std::max<LRESULT>(length, 0)) + 1, L'\0');
             SendMessageW(control, CB_GETLBTEXT, i, FromHandle(item.data()));
             item.resize(size_t(std::max<LRESULT>(length, 0)));
-            same = item == WideFromCodePage(state.items[i]);
+            same = item == WideFromUtf8(state.items[i]);
         }
         if (!same) {
             SendMessageW(control, CB_RESETCONTENT, 0, 0);
             for (const std::string& item : state.items)
-                SendMessageW(control, CB_ADDSTRING, 0, FromHandle(WideFromCodePage(item).c_str()));
+                SendMessageW(control, CB_ADDSTRING, 0, FromHandle(WideFromUtf8(item).c_str()));
         }
         SendMessageW(control, CB_SETCURSEL, WPARAM(state.selection), 0);
         break;
@@ -254,7 +242,7 @@ void WinDialogView::ShowList(int id, HWND list)
     };
     auto cell = [&](size_t row, size_t column) {
         const auto& texts = state.rows[row];
-        return WideFromCodePage(column < texts.size() ? texts[column] : std::string());
+        return WideFromUtf8(column < texts.size() ? texts[column] : std::string());
     };
     // Rows already shown keep their place: the list is not rebuilt under the user's click on a
     // check box, only when the rows themselves changed.
@@ -353,7 +341,7 @@ void WinDialogView::OnCommand(int id, int code, HWND control)
         break;
     case ControlKind::Edit:
         if (code == EN_CHANGE && control) {
-            std::string text = TypedText(WindowTextOf(control));
+            std::string text = Utf8FromWide(WindowTextOf(control));
             Relay([&] { m_controls.UserType(id, text); });
             // A limit or the logic may have made the text differ from what the edit holds.
             ControlChanged(id);
@@ -468,9 +456,7 @@ LRESULT CALLBACK WinDialogView::ListProc(HWND window, UINT message, WPARAM wPara
         std::wstring path(length + 1, L'\0');
         DragQueryFileW(drop, i, path.data(), length + 1);
         path.resize(length);
-        // A path the code page cannot spell would name another file: it is left out.
-        if (std::optional<std::string> narrow = CodePageFromWide(path))
-            paths.push_back(*narrow);
+        paths.push_back(Utf8FromWide(path));
     }
     DragFinish(drop);
     int id = GetDlgCtrlID(window);

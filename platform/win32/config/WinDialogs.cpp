@@ -1,7 +1,7 @@
 #include "platform/win32/config/WinDialogs.h"
 
 #include "platform/win32/LogFont.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/config/WinDialogView.h"
 #include "platform/win32/config/WinSheet.h"
 
@@ -47,29 +47,19 @@ void WinDialogs::MessageBox(std::string_view text, std::string_view title, Messa
     case MessageIcon::Warning: style |= MB_ICONWARNING; break;
     case MessageIcon::Information: style |= MB_ICONINFORMATION; break;
     }
-    MessageBoxW(Parent(), WideFromCodePage(text).c_str(), WideFromCodePage(title).c_str(), style);
-}
-
-std::optional<std::string> WinDialogs::ChosenPath(std::wstring_view path)
-{
-    // A path the code page cannot spell would name another file: the user hears why nothing happens.
-    std::optional<std::string> narrow = CodePageFromWide(path);
-    if (!narrow)
-        MessageBox("The name of the file or folder chosen cannot be used by this program; please choose another.", "Error",
-            MessageIcon::Error);
-    return narrow;
+    MessageBoxW(Parent(), WideFromUtf8(text).c_str(), WideFromUtf8(title).c_str(), style);
 }
 
 std::optional<std::string> WinDialogs::ChooseFile(const FileRequest& request)
 {
     std::wstring filter;
     for (const FileFilter& each : request.filters) {
-        filter += WideFromCodePage(each.name) + L'\0' + WideFromCodePage(each.pattern) + L'\0';
+        filter += WideFromUtf8(each.name) + L'\0' + WideFromUtf8(each.pattern) + L'\0';
     }
     filter += L'\0';
-    std::wstring title = WideFromCodePage(request.title);
-    std::wstring extension = WideFromCodePage(request.defaultExtension);
-    std::wstring folder = WideFromCodePage(request.initialDirectory);
+    std::wstring title = WideFromUtf8(request.title);
+    std::wstring extension = WideFromUtf8(request.defaultExtension);
+    std::wstring folder = WideFromUtf8(request.initialDirectory);
     if (folder.empty()) {
         wchar_t windows[MAX_PATH] = {};
         GetWindowsDirectoryW(windows, MAX_PATH);
@@ -91,12 +81,12 @@ std::optional<std::string> WinDialogs::ChooseFile(const FileRequest& request)
         | (request.save ? OFN_OVERWRITEPROMPT : 0);
     if (!(request.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)))
         return std::nullopt;
-    return ChosenPath(file.data());
+    return Utf8FromWide(file.data());
 }
 
 std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
 {
-    std::wstring wideTitle = WideFromCodePage(title);
+    std::wstring wideTitle = WideFromUtf8(title);
     BROWSEINFOW browse {};
     browse.hwndOwner = Parent();
     browse.lpszTitle = wideTitle.c_str();
@@ -109,7 +99,7 @@ std::optional<std::string> WinDialogs::ChooseFolder(std::string_view title)
     CoTaskMemFree(chosen);
     if (!found)
         return std::nullopt;
-    return ChosenPath(path);
+    return Utf8FromWide(path);
 }
 
 bool WinDialogs::ChooseFont(FontChoice& font)
@@ -159,7 +149,7 @@ INT_PTR CALLBACK WinDialogs::ModalProc(HWND window, UINT message, WPARAM wParam,
         auto* run = reinterpret_cast<ModalRun*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         run->dialogs->Opened(window);
-        SetWindowTextW(window, WideFromCodePage(run->logic->Layout().caption).c_str());
+        SetWindowTextW(window, WideFromUtf8(run->logic->Layout().caption).c_str());
         run->view = std::make_unique<WinDialogView>(*run->logic, window);
         DialogLogic* logic = run->logic;
         auto endIfDone = [window, logic] {

@@ -35,9 +35,6 @@ private:
     void Opened(HWND window) { m_windows.push_back(window); }
     void Closed(HWND window);
 
-    // A chosen path in the program's code page, or nothing (and an explanation) when it has no form there.
-    std::optional<std::string> ChosenPath(std::wstring_view path);
-
     static INT_PTR CALLBACK ModalProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND m_owner;

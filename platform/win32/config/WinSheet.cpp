@@ -1,6 +1,6 @@
 #include "platform/win32/config/WinSheet.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/config/WinDialogs.h"
 
 #include <commctrl.h>
@@ -93,7 +93,7 @@ int WinSheet::Run()
         if (HPROPSHEETPAGE handle = MakePage(*page))
             handles.push_back(handle);
     }
-    std::wstring title = WideFromCodePage(m_sheet.Title());
+    std::wstring title = WideFromUtf8(m_sheet.Title());
     PROPSHEETHEADERW header {};
     header.dwSize = sizeof header;
     header.dwFlags = PSH_USEHICON | PSH_HASHELP | PSH_NOCONTEXTHELP;
@@ -310,8 +310,8 @@ void WinSheet::ButtonsChanged()
     if (!m_window)
         return;
     EnableWindow(GetDlgItem(m_window, kApplyId), m_sheet.ApplyEnabled());
-    SetWindowTextW(m_configFor, WideFromCodePage(m_sheet.ConfigForLabel()).c_str());
-    SetWindowTextW(m_configUser, WideFromCodePage(m_sheet.ConfigForUser()).c_str());
+    SetWindowTextW(m_configFor, WideFromUtf8(m_sheet.ConfigForLabel()).c_str());
+    SetWindowTextW(m_configUser, WideFromUtf8(m_sheet.ConfigForUser()).c_str());
 }
 
 void WinSheet::DrawBanner(const DRAWITEMSTRUCT& item)

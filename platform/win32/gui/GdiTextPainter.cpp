@@ -1,7 +1,7 @@
 #include "platform/win32/gui/GdiTextPainter.h"
 
 #include "platform/win32/LogFont.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <algorithm>
 #include <string>

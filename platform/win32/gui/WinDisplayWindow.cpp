@@ -1,7 +1,7 @@
 #include "platform/win32/gui/WinDisplayWindow.h"
 
 #include "platform/DebugOutput.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/browser/WebBrowserControl.h"
 
 #include <algorithm>

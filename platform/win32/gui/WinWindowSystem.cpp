@@ -1,6 +1,6 @@
 #include "platform/win32/gui/WinWindowSystem.h"
 
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/gui/WinDisplayWindow.h"
 
 #include <windows.h>

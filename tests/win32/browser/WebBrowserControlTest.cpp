@@ -2,7 +2,7 @@
 
 #include "platform/win32/browser/BrowserEmulation.h"
 #include "platform/win32/ModuleFile.h"
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 #include "tests/fakes/FakeWebBrowser.h"
 #include "tests/win32/MessagePump.h"
 

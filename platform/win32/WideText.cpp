@@ -1,4 +1,4 @@
-#include "platform/win32/TextCodePage.h"
+#include "platform/win32/WideText.h"
 
 #include <windows.h>
 
@@ -20,32 +20,9 @@ std::wstring Widen(UINT codePage, std::string_view text)
 
 } // namespace
 
-std::wstring WideFromCodePage(std::string_view text)
-{
-    return Widen(CP_ACP, text);
-}
-
 std::wstring WideFromUtf8(std::string_view text)
 {
     return Widen(CP_UTF8, text);
-}
-
-std::optional<std::string> CodePageFromWide(std::wstring_view text)
-{
-    if (text.empty())
-        return std::string();
-    // A system whose code page is UTF-8 can write every character, and refuses the question.
-    if (GetACP() == CP_UTF8)
-        return Utf8FromWide(text);
-    BOOL usedDefault = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()),
-        nullptr, 0, nullptr, &usedDefault);
-    if (length <= 0 || usedDefault)
-        return std::nullopt;
-    std::string narrow(size_t(length), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), int(text.size()), narrow.data(),
-        length, nullptr, nullptr);
-    return narrow;
 }
 
 std::string Utf8FromWide(std::wstring_view text)
