@@ -178,6 +178,15 @@ void DialogControls::SetShield(int id, bool shield)
     Changed(id);
 }
 
+void DialogControls::SetTooltip(int id, const std::string& tooltip)
+{
+    ControlState& state = Mutable(id);
+    if (state.tooltip == tooltip)
+        return;
+    state.tooltip = tooltip;
+    Changed(id);
+}
+
 void DialogControls::SetFocus(int id)
 {
     if (m_focus == id)

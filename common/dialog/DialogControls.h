@@ -43,6 +43,7 @@ struct ControlState {
     int64_t color = -1;                                                // a swatch's or link's colour (red in the low byte)
     bool underline = false;                                            // a link's text
     bool shield = false;                                               // a button that asks for administrator rights
+    std::string tooltip;                                               // shown while the pointer rests on it; empty for none
 };
 
 // The state of a dialog's controls, which the dialog logic reads and writes and the toolkit shows.
@@ -94,6 +95,7 @@ public:
     void SetUnderline(int id, bool underline);
     // Marks a button as one that restarts with administrator rights (the system's shield).
     void SetShield(int id, bool shield);
+    void SetTooltip(int id, const std::string& tooltip);
     void SetRows(int id, std::vector<std::vector<std::string>> rows, std::vector<int> checks, int selection);
 
     int Focus() const { return m_focus; }

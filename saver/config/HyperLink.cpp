@@ -14,6 +14,7 @@ void CHyperLink::SetURL(std::string url)
     m_strURL = std::move(url);
     if (m_controls.Text(m_id).empty())
         m_controls.SetText(m_id, m_strURL);
+    m_controls.SetTooltip(m_id, m_strURL);
     Repaint();
 }
 

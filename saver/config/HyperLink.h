@@ -7,7 +7,8 @@
 
 namespace qor {
 
-// A label that behaves like a link: its colours, underline on hover, and opening its address.
+// A label that behaves like a link: its colours, underline on hover, its address as its tooltip,
+// and opening its address.
 // Its colour and underline go into the label's control state, which the toolkit draws; the
 // toolkit reports the pointer entering and leaving it.
 class CHyperLink {

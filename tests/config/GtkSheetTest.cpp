@@ -469,6 +469,28 @@ TEST_F(GtkSheetTest, PasswordPageSwapsInTheSettingsPages)
 
 // Every page in every state that shows other controls: the settings pages with the elevation
 // controls and the Windows 95 password page, and the blocked page of both kinds.
+TEST_F(GtkSheetTest, LinksShowTheirAddressesWhenThePointerRestsOnThem)
+{
+    std::string website, mail;
+    Run(0, [&] {
+        GtkNotebook* notebook = Notebook();
+        ASSERT_NE(notebook, nullptr);
+        gtk_notebook_set_current_page(notebook, gtk_notebook_get_n_pages(notebook) - 1);
+        ASSERT_NE(Control(1051), nullptr) << "the About page's website link";
+        ASSERT_NE(Control(1050), nullptr) << "the About page's mail link";
+        auto tooltip = [](GtkWidget* widget) {
+            gchar* text = gtk_widget_get_tooltip_text(widget);
+            std::string copy = text ? text : "";
+            g_free(text);
+            return copy;
+        };
+        website = tooltip(Control(1051));
+        mail = tooltip(Control(1050));
+    });
+    EXPECT_EQ(website, context.m_facts.m_strWebsite);
+    EXPECT_TRUE(mail.starts_with("mailto:")) << mail;
+}
+
 TEST_F(GtkSheetTest, EveryPageFitsItsControls)
 {
     struct Case {

@@ -514,6 +514,8 @@ TEST_F(PagesTest, GenerateConfigFileSavesAndReports)
 TEST_F(PagesTest, AboutLinksOpenTheirAddressesAndExplainFailures)
 {
     platform::DialogControls& page = Open(Kind::About);
+    EXPECT_EQ(page.State(1051).tooltip, context.m_facts.m_strWebsite) << "a link shows its address";
+    EXPECT_TRUE(page.State(1050).tooltip.starts_with("mailto:")) << page.State(1050).tooltip;
     page.UserClick(1051);
     ASSERT_EQ(services.openedAddresses.size(), 1u);
     EXPECT_EQ(services.openedAddresses.back(), context.m_facts.m_strWebsite);

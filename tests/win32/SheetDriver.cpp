@@ -111,6 +111,26 @@ void SheetDriver::PressButton(int button)
     PostMessageW(m_sheet, PSM_PRESSBUTTON, WPARAM(button), 0);
 }
 
+std::wstring SheetDriver::TooltipOf(int id) const
+{
+    HWND control = Control(id);
+    // Every tooltip window of the sheet's thread is asked: only the one that holds the tool answers.
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, TOOLTIPS_CLASSW, nullptr)) != nullptr;) {
+        if (GetWindowThreadProcessId(window, nullptr) != m_thread)
+            continue;
+        wchar_t text[512] = {};
+        TOOLINFOW tool {};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = GetParent(control);
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text;
+        SendMessageW(window, TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+        if (text[0])
+            return text;
+    }
+    return {};
+}
+
 HWND SheetDriver::FindThreadWindow(const std::function<bool(HWND)>& accept) const
 {
     ThreadSearch search { &accept, nullptr };

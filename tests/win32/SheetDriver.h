@@ -38,6 +38,8 @@ public:
     // none showed in time.
     std::wstring TakeMessageBox();
     HWND MessageBoxShown() const;
+    // What a control of the page in front shows while the pointer rests on it; empty for nothing.
+    std::wstring TooltipOf(int id) const;
     // A top-level window of the sheet's thread with this title.
     HWND WaitForWindow(const std::wstring& title);
     bool WaitForClose();

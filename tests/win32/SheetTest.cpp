@@ -170,6 +170,20 @@ TEST_F(SheetTest, TextBeyondTheCodePageIsStoredAndShownAgainWhole)
     });
 }
 
+TEST_F(SheetTest, LinksShowTheirAddressesWhenThePointerRestsOnThem)
+{
+    std::wstring website, mail;
+    Configure([&](SheetDriver& sheet) {
+        sheet.ShowPage(kAbout);
+        website = sheet.TooltipOf(IDC_ABOUT_WEBSITE);
+        mail = sheet.TooltipOf(IDC_ABOUT_MAIL);
+        sheet.PressButton(PSBTN_CANCEL);
+        EXPECT_TRUE(sheet.WaitForClose());
+    });
+    EXPECT_EQ(website, L"https://www.brenlow.example/");
+    EXPECT_EQ(mail.rfind(L"mailto:", 0), 0u) << Narrow(mail);
+}
+
 TEST_F(SheetTest, CancelWritesNothing)
 {
     RegistryValues before = Saved();

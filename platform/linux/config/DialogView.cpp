@@ -245,7 +245,6 @@ GtkWidget* DialogView::MakeWidget(const ControlTemplate& control, Control& made)
                 GObjectPtr<GdkCursor> hand(gdk_cursor_new_from_name(gtk_widget_get_display(w), "pointer"));
                 gdk_window_set_cursor(gtk_widget_get_window(w), hand.get());
             }), nullptr);
-            gtk_widget_set_tooltip_text(widget, control.text.c_str());
         } else if (control.text.empty() && control.HasStyle("WS_BORDER")) {
             widget = gtk_drawing_area_new();
             g_signal_connect(widget, "draw", G_CALLBACK(OnSwatchDraw), this);
@@ -419,6 +418,9 @@ void DialogView::Show(int id, Control& control)
             markup += ">" + std::string(escaped) + "</span>";
             g_free(escaped);
             gtk_label_set_markup(GTK_LABEL(control.inner), markup.c_str());
+            // A link's tooltip is its address, or its text until it has one.
+            const std::string& tip = state.tooltip.empty() ? state.text : state.tooltip;
+            gtk_widget_set_tooltip_text(widget, tip.empty() ? nullptr : tip.c_str());
         } else if (GTK_IS_LABEL(widget)) {
             gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), MnemonicText(state.text).c_str());
             if (gtk_label_get_ellipsize(GTK_LABEL(widget)) != PANGO_ELLIPSIZE_NONE)

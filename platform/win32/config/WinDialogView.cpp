@@ -78,6 +78,21 @@ WinDialogView::WinDialogView(DialogLogic& logic, HWND dialog)
         }
     }
     if (hasLinks) {
+        m_tips.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_dialog, nullptr, GetModuleHandleW(nullptr),
+            nullptr));
+        for (int id : m_controls.Ids()) {
+            HWND control = GetDlgItem(m_dialog, id);
+            if (!m_tips || !control || !IsLink(id))
+                continue;
+            TOOLINFOW tool {};
+            tool.cbSize = sizeof tool;
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_dialog;
+            tool.uId = reinterpret_cast<UINT_PTR>(control);
+            tool.lpszText = const_cast<wchar_t*>(L"");
+            SendMessageW(m_tips.get(), TTM_ADDTOOLW, 0, FromHandle(&tool));
+        }
         auto font = reinterpret_cast<HFONT>(SendMessageW(m_dialog, WM_GETFONT, 0, 0));
         LOGFONTW description {};
         if (GetObjectW(font ? font : GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description)) {
@@ -101,10 +116,32 @@ WinDialogView::~WinDialogView()
             continue;
         RemoveWindowSubclass(control, &WinDialogView::LinkProc, kSubclassId);
         RemoveWindowSubclass(control, &WinDialogView::ListProc, kSubclassId);
-        // A link's window must not keep the underlined font, which goes with the view.
-        if (IsLink(id))
+        // A link's window must not keep the underlined font, which goes with the view, nor the
+        // tooltip's hold on its messages.
+        if (IsLink(id)) {
             SendMessageW(control, WM_SETFONT, SendMessageW(m_dialog, WM_GETFONT, 0, 0), FALSE);
+            if (m_tips) {
+                TOOLINFOW tool {};
+                tool.cbSize = sizeof tool;
+                tool.hwnd = m_dialog;
+                tool.uId = reinterpret_cast<UINT_PTR>(control);
+                SendMessageW(m_tips.get(), TTM_DELTOOLW, 0, FromHandle(&tool));
+            }
+        }
     }
+}
+
+void WinDialogView::SetTip(HWND control, const std::string& text)
+{
+    if (!m_tips)
+        return;
+    std::wstring wide = WideFromUtf8(text);
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = wide.data();
+    SendMessageW(m_tips.get(), TTM_UPDATETIPTEXTW, 0, FromHandle(&tool));
 }
 
 bool WinDialogView::IsLink(int id) const
@@ -170,6 +207,8 @@ void WinDialogView::Show(int id)
             auto normal = SendMessageW(m_dialog, WM_GETFONT, 0, 0);
             SendMessageW(control, WM_SETFONT, state.underline && m_underlined ? WFromHandle(m_underlined.get()) : WPARAM(normal), TRUE);
             InvalidateRect(control, nullptr, TRUE);
+            // Its address, or its text until it has one.
+            SetTip(control, state.tooltip.empty() ? state.text : state.tooltip);
         } else if (IsSwatch(id)) {
             if (state.color >= 0)
                 m_swatchBrushes[id].reset(CreateSolidBrush(COLORREF(state.color)));

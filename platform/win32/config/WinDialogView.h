@@ -7,6 +7,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
 
 namespace qor::platform::win32 {
 
@@ -46,6 +49,8 @@ private:
     bool OnNotify(const NMHDR& header, INT_PTR& result);
     HBRUSH OnColorStatic(HDC dc, HWND control);
     bool IsLink(int id) const;
+    // The tooltip a link shows while the pointer rests on it.
+    void SetTip(HWND control, const std::string& text);
     bool IsSwatch(int id) const;
 
     static LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data);
@@ -60,6 +65,10 @@ private:
     GdiObject<HFONT> m_underlined;                // the dialog's font underlined, for links
     std::map<int, GdiObject<HBRUSH>> m_swatchBrushes; // each swatch's colour
     std::map<int, bool> m_hovering;                // links the pointer is over
+    struct WindowDestroyer {
+        void operator()(HWND window) const { DestroyWindow(window); }
+    };
+    std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer> m_tips; // the links' tooltips
 };
 
 } // namespace qor::platform::win32
