@@ -58,40 +58,34 @@ void DialogControls::Send(int id, Notify code)
         m_sink->OnCommand(id, code);
 }
 
-void DialogControls::SetText(int id, const std::string& text)
+template <typename T>
+void DialogControls::Assign(int id, T ControlState::*field, const T& value)
 {
     ControlState& state = Mutable(id);
-    if (state.text == text)
+    if (state.*field == value)
         return;
-    state.text = text;
+    state.*field = value;
     Changed(id);
+}
+
+void DialogControls::SetText(int id, const std::string& text)
+{
+    Assign(id, &ControlState::text, text);
 }
 
 void DialogControls::SetCheck(int id, int check)
 {
-    ControlState& state = Mutable(id);
-    if (state.check == check)
-        return;
-    state.check = check;
-    Changed(id);
+    Assign(id, &ControlState::check, check);
 }
 
 void DialogControls::Enable(int id, bool enable)
 {
-    ControlState& state = Mutable(id);
-    if (state.enabled == enable)
-        return;
-    state.enabled = enable;
-    Changed(id);
+    Assign(id, &ControlState::enabled, enable);
 }
 
 void DialogControls::Show(int id, bool show)
 {
-    ControlState& state = Mutable(id);
-    if (state.visible == show)
-        return;
-    state.visible = show;
-    Changed(id);
+    Assign(id, &ControlState::visible, show);
 }
 
 void DialogControls::SetItems(int id, std::vector<std::string> items)
@@ -104,13 +98,9 @@ void DialogControls::SetItems(int id, std::vector<std::string> items)
 
 void DialogControls::SetSelection(int id, int index)
 {
-    ControlState& state = Mutable(id);
+    const ControlState& state = Mutable(id);
     size_t count = state.kind == ControlKind::ListView ? state.rows.size() : state.items.size();
-    int selection = (index >= 0 && size_t(index) < count) ? index : -1;
-    if (state.selection == selection)
-        return;
-    state.selection = selection;
-    Changed(id);
+    Assign(id, &ControlState::selection, (index >= 0 && size_t(index) < count) ? index : -1);
 }
 
 void DialogControls::SetRange(int id, int low, int high)
@@ -130,12 +120,8 @@ void DialogControls::SetTickFrequency(int id, int frequency)
 
 void DialogControls::SetPosition(int id, int position)
 {
-    ControlState& state = Mutable(id);
-    int clamped = std::clamp(position, state.rangeMin, std::max(state.rangeMin, state.rangeMax));
-    if (state.position == clamped)
-        return;
-    state.position = clamped;
-    Changed(id);
+    const ControlState& state = Mutable(id);
+    Assign(id, &ControlState::position, std::clamp(position, state.rangeMin, std::max(state.rangeMin, state.rangeMax)));
 }
 
 void DialogControls::SetMaxChars(int id, size_t maxChars)
@@ -162,29 +148,17 @@ void DialogControls::SetRows(int id, std::vector<std::vector<std::string>> rows,
 
 void DialogControls::SetUnderline(int id, bool underline)
 {
-    ControlState& state = Mutable(id);
-    if (state.underline == underline)
-        return;
-    state.underline = underline;
-    Changed(id);
+    Assign(id, &ControlState::underline, underline);
 }
 
 void DialogControls::SetShield(int id, bool shield)
 {
-    ControlState& state = Mutable(id);
-    if (state.shield == shield)
-        return;
-    state.shield = shield;
-    Changed(id);
+    Assign(id, &ControlState::shield, shield);
 }
 
 void DialogControls::SetTooltip(int id, const std::string& tooltip)
 {
-    ControlState& state = Mutable(id);
-    if (state.tooltip == tooltip)
-        return;
-    state.tooltip = tooltip;
-    Changed(id);
+    Assign(id, &ControlState::tooltip, tooltip);
 }
 
 void DialogControls::SetFocus(int id)

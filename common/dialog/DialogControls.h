@@ -118,6 +118,9 @@ public:
 
 private:
     ControlState& Mutable(int id);
+    // Sets one field of a control's state; the view hears of it only when the value changed.
+    template <typename T>
+    void Assign(int id, T ControlState::*field, const T& value);
     void Changed(int id);
     void Send(int id, Notify code);
 

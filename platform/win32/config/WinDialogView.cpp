@@ -85,11 +85,8 @@ WinDialogView::WinDialogView(DialogLogic& logic, HWND dialog)
             HWND control = GetDlgItem(m_dialog, id);
             if (!m_tips || !control || !IsLink(id))
                 continue;
-            TOOLINFOW tool {};
-            tool.cbSize = sizeof tool;
+            TOOLINFOW tool = ToolOf(control);
             tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            tool.hwnd = m_dialog;
-            tool.uId = reinterpret_cast<UINT_PTR>(control);
             tool.lpszText = const_cast<wchar_t*>(L"");
             SendMessageW(m_tips.get(), TTM_ADDTOOLW, 0, FromHandle(&tool));
         }
@@ -121,14 +118,20 @@ WinDialogView::~WinDialogView()
         if (IsLink(id)) {
             SendMessageW(control, WM_SETFONT, SendMessageW(m_dialog, WM_GETFONT, 0, 0), FALSE);
             if (m_tips) {
-                TOOLINFOW tool {};
-                tool.cbSize = sizeof tool;
-                tool.hwnd = m_dialog;
-                tool.uId = reinterpret_cast<UINT_PTR>(control);
+                TOOLINFOW tool = ToolOf(control);
                 SendMessageW(m_tips.get(), TTM_DELTOOLW, 0, FromHandle(&tool));
             }
         }
     }
+}
+
+TOOLINFOW WinDialogView::ToolOf(HWND control) const
+{
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_dialog;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    return tool;
 }
 
 void WinDialogView::SetTip(HWND control, const std::string& text)
@@ -136,10 +139,7 @@ void WinDialogView::SetTip(HWND control, const std::string& text)
     if (!m_tips)
         return;
     std::wstring wide = WideFromUtf8(text);
-    TOOLINFOW tool {};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = m_dialog;
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    TOOLINFOW tool = ToolOf(control);
     tool.lpszText = wide.data();
     SendMessageW(m_tips.get(), TTM_UPDATETIPTEXTW, 0, FromHandle(&tool));
 }

@@ -4,6 +4,7 @@
 #include "platform/win32/config/GdiObject.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <map>
@@ -49,6 +50,8 @@ private:
     bool OnNotify(const NMHDR& header, INT_PTR& result);
     HBRUSH OnColorStatic(HDC dc, HWND control);
     bool IsLink(int id) const;
+    // A link's entry in the tooltip window, which knows the link by its window.
+    TOOLINFOW ToolOf(HWND control) const;
     // The tooltip a link shows while the pointer rests on it.
     void SetTip(HWND control, const std::string& text);
     bool IsSwatch(int id) const;
