@@ -216,7 +216,10 @@ void CDrawWnd::StartTimers()
     loop.SetTimer(m_target, DisplayTimer::kMove,
         MovementTimerPeriod(settings.m_nMovement, settings.m_nFloatSpeed, settings.m_nRandomSpeed));
     loop.SetTimer(m_target, DisplayTimer::kRefreshCheck, 1000);
-    loop.SetTimer(m_target, DisplayTimer::kMarquee, MarqueeTimerPeriod(settings.m_nTickerSpeed));
+    // Without a band (none asked for, or a preview) the marquee's timer would wake the program
+    // eighteen times a second for nothing.
+    if (m_marquee)
+        loop.SetTimer(m_target, DisplayTimer::kMarquee, MarqueeTimerPeriod(settings.m_nTickerSpeed));
     if (settings.m_nChange == 1 && settings.m_nChangeTime != 0)
         loop.SetTimer(m_target, DisplayTimer::kChangePage, uint32_t(settings.m_nChangeTime) * 1000);
 }
@@ -552,8 +555,14 @@ void CDrawWnd::MarqueeTick(bool force)
     if (!m_marquee)
         return;
     const CSettingsRecord& settings = m_context.settings;
-    const std::string name = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
-    switch (m_marquee->MarqueeTick(settings, name, CurrentLocation(), force)) {
+    const int64_t now = m_context.clock.Now();
+    if (force || now != m_bandEntry.readAt || settings.m_strCurrentIndex != m_bandEntry.index) {
+        m_bandEntry.index = settings.m_strCurrentIndex;
+        m_bandEntry.readAt = now;
+        m_bandEntry.name = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
+        m_bandEntry.location = CurrentLocation();
+    }
+    switch (m_marquee->MarqueeTick(settings, m_bandEntry.name, m_bandEntry.location, force)) {
     case BandUpdate::None:
         break;
     case BandUpdate::Shift:

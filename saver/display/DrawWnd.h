@@ -169,6 +169,15 @@ private:
     platform::PixelRect m_rcArea;
     platform::PixelRect m_rcBrowser;
     uint32_t m_crMarqueeBack = 0;
+    // The entry the band names, looked up in the list when the entry changes and once a second
+    // (a list changed under the same entry shows within the second): a list of ten thousand
+    // entries read at every step would cost more than the band itself.
+    struct BandEntry {
+        std::string index;
+        int64_t readAt = INT64_MIN;
+        std::string name;
+        std::string location;
+    } m_bandEntry;
     // Answers of page scripts may come after this window is gone; they hold this weakly.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -103,6 +103,7 @@ TEST_F(DrawWndMarqueeTest, NoBandWithoutTheTickerOrInAPreview)
     Create();
     EXPECT_FALSE(windows.window->bandRect.has_value());
     EXPECT_EQ(wnd->Area(), (PixelRect { 0, 0, 1024, 768 }));
+    EXPECT_FALSE(loop.HasTimer(wnd->Target(), DisplayTimer::kMarquee)) << "nothing to move, nothing to wake for";
 
     SetInt("ShowTicker", 1);
     SetInt("ShowGetRight", 1);
@@ -116,6 +117,7 @@ TEST_F(DrawWndMarqueeTest, NoBandWithoutTheTickerOrInAPreview)
     EXPECT_EQ(windows.browser->rect, windows.hostRect);
     EXPECT_EQ(windows.window->inputArea, windows.hostRect);
     EXPECT_EQ(liveLinks, 0) << "a preview asks no download manager";
+    EXPECT_FALSE(loop.HasTimer(preview.Target(), DisplayTimer::kMarquee));
     loop.AdvanceMs(1000);
     EXPECT_EQ(windows.window->bandInvalidations, 0);
 }
@@ -181,6 +183,20 @@ TEST_F(DrawWndMarqueeTest, PageChangesClearTheBandAndShowTheNewName)
     EXPECT_THAT(wnd->Marquee()->Text(), HasSubstr("Two"));
     MarqueeTicks(1);
     EXPECT_THAT(wnd->Marquee()->Text(), HasSubstr("Zero"));
+}
+
+TEST_F(DrawWndMarqueeTest, AListChangedUnderTheSameEntryIsNamedWithinTheSecond)
+{
+    Create();
+    MarqueeTicks(2);
+    const std::string shown = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
+    ASSERT_THAT(wnd->Marquee()->Text(), HasSubstr(shown));
+    settings.m_strClipList = "QORSSL3.00|<<0>>|Nought|http://127.0.0.1/zero.html|1|<<1>>|Un|http://127.0.0.1/one.html|0|"
+                             "<<2>>|Deux|http://127.0.0.1/two.png|1|";
+    const std::string renamed = GetEntryField(settings.m_strClipList, settings.m_strCurrentIndex, EntryField::Name);
+    Tick(1);
+    EXPECT_THAT(wnd->Marquee()->Text(), HasSubstr(renamed));
+    EXPECT_THAT(wnd->Marquee()->Text(), Not(HasSubstr(shown)));
 }
 
 TEST_F(DrawWndMarqueeTest, WithNoDownloadManagerTheStatusReadsNoFilesAfterThe31stTick)

@@ -96,7 +96,7 @@ TEST_F(DrawWndTest, TimersFollowTheSettings)
     TargetId target = wnd->Target();
     EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kChangePage), 2000u);
     EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kRefreshCheck), 1000u);
-    EXPECT_EQ(loop.TimerPeriod(target, DisplayTimer::kMarquee), 55u);
+    EXPECT_FALSE(loop.HasTimer(target, DisplayTimer::kMarquee)) << "no band without the locale's texts";
     EXPECT_FALSE(loop.HasTimer(target, DisplayTimer::kAutoScroll)) << "runs once a page is measured";
     EXPECT_TRUE(loop.HasTimer(target, DisplayTimer::kMove));
     EXPECT_FALSE(loop.HasTimer(target, DisplayTimer::kRemoteUpdate));
