@@ -28,6 +28,18 @@ int32_t Pixels(int units)
     return static_cast<int32_t>(std::lround(static_cast<double>(units) / PANGO_SCALE));
 }
 
+// The text's box in its back colour, then the text, with its top left corner at (x, y).
+void LayDown(cairo_t* cr, PangoLayout* layout, int32_t x, int32_t y, int width, int height, uint32_t textColor,
+    uint32_t backColor)
+{
+    SetColor(cr, backColor);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    SetColor(cr, textColor);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout);
+}
+
 // The default size of a font whose height is left open: 12 points at 96 dots per inch.
 constexpr int kDefaultPixelSize = 16;
 
@@ -47,6 +59,20 @@ struct PangoTextPainter::Owned {
 struct PangoTextPainter::Cached {
     std::string text;
     GObjectPtr<PangoLayout> layout;
+    uint64_t lastUse = 0;
+};
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
+struct PangoTextPainter::Picture {
+    std::string text;
+    uint32_t textColor = 0;
+    uint32_t backColor = 0;
+    cairo_device_t* device = nullptr; // the target's display; a picture serves targets on the same one
+    cairo_surface_type_t type = CAIRO_SURFACE_TYPE_IMAGE;
+    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface;
     uint64_t lastUse = 0;
 };
 
@@ -113,6 +139,7 @@ FontMetrics PangoTextPainter::SetFont(const FontSpec& wanted)
     m_owned->font = std::move(font);
     m_owned->scratch.reset(NewLayout());
     m_cache.clear();
+    m_pictures.clear();
 
     m_metrics = { static_cast<int32_t>(std::ceil(static_cast<double>(cell) / PANGO_SCALE)), Pixels(charWidth) };
     return m_metrics;
@@ -148,6 +175,38 @@ void PangoTextPainter::FillRect(const PixelRect& rect, uint32_t color)
     cairo_restore(m_cr);
 }
 
+cairo_surface_t* PangoTextPainter::TextPicture(std::string_view text, PangoLayout* layout, int width, int height,
+    uint32_t textColor, uint32_t backColor)
+{
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    cairo_device_t* device = cairo_surface_get_device(target);
+    const cairo_surface_type_t type = cairo_surface_get_type(target);
+    ++m_uses;
+    auto kept = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& p) {
+        return p.device == device && p.type == type && p.textColor == textColor && p.backColor == backColor
+            && p.text == text;
+    });
+    if (kept == m_pictures.end()) {
+        std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
+            cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, width, height));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return nullptr;
+        cairo_t* cr = cairo_create(surface.get());
+        LayDown(cr, layout, 0, 0, width, height, textColor, backColor);
+        cairo_destroy(cr);
+        if (m_pictures.size() < kCachedPictures) {
+            m_pictures.emplace_back();
+            kept = m_pictures.end() - 1;
+        } else {
+            kept = std::min_element(m_pictures.begin(), m_pictures.end(),
+                [](const Picture& a, const Picture& b) { return a.lastUse < b.lastUse; });
+        }
+        *kept = { std::string(text), textColor, backColor, device, type, std::move(surface), 0 };
+    }
+    kept->lastUse = m_uses;
+    return kept->surface.get();
+}
+
 void PangoTextPainter::DrawText(const PixelRect& clip, int32_t x, std::string_view text, uint32_t textColor,
     uint32_t backColor)
 {
@@ -157,17 +216,23 @@ void PangoTextPainter::DrawText(const PixelRect& clip, int32_t x, std::string_vi
     int width = 0;
     int height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
-    if (x >= std::min(clip.right, m_targetRight) || x + width <= std::max(clip.left, m_targetLeft))
+    height = std::max(height, m_metrics.height);
+    const int32_t left = std::max(clip.left, m_targetLeft);
+    const int32_t right = std::min(clip.right, m_targetRight);
+    if (x >= right || x + width <= left)
         return; // wholly outside: nothing to lay down
     cairo_save(m_cr);
     cairo_rectangle(m_cr, clip.left, clip.top, clip.Width(), clip.Height());
     cairo_clip(m_cr);
-    SetColor(m_cr, backColor);
-    cairo_rectangle(m_cr, x, clip.top, width, std::max(height, m_metrics.height));
-    cairo_fill(m_cr);
-    SetColor(m_cr, textColor);
-    cairo_move_to(m_cr, x, clip.top);
-    pango_cairo_show_layout(m_cr, layout);
+    const bool strip = right - left < width && width > 0 && int64_t(width) * height <= kPictureMaxPixels;
+    cairo_surface_t* picture = strip ? TextPicture(text, layout, width, height, textColor, backColor) : nullptr;
+    if (picture) {
+        cairo_set_source_surface(m_cr, picture, x, clip.top);
+        cairo_rectangle(m_cr, x, clip.top, width, height);
+        cairo_fill(m_cr);
+    } else {
+        LayDown(m_cr, layout, x, clip.top, width, height, textColor, backColor);
+    }
     cairo_restore(m_cr);
 }
 

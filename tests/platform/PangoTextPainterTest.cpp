@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -97,12 +98,22 @@ TEST(PangoTextPainter, DrawsTheFontColourOnTheBackColourInsideTheClipOnly)
     EXPECT_GT(exactYellow, 50);
 }
 
-std::vector<Pixel> BandImage(const CMarqueeBand& band, PangoTextPainter& painter)
+// The band painted whole, or one column at a time as a moving band paints the column that enters.
+std::vector<Pixel> BandImage(const CMarqueeBand& band, PangoTextPainter& painter, uint32_t textColor = kYellow,
+    uint32_t backColor = 0, bool byColumns = false)
 {
     Canvas canvas(band.Rect().right, band.Rect().bottom);
-    painter.SetTarget(canvas.cr());
-    band.Paint(painter, kYellow, 0);
-    painter.SetTarget(nullptr);
+    for (int x = 0; x < (byColumns ? band.Rect().right : 1); ++x) {
+        cairo_save(canvas.cr());
+        if (byColumns) {
+            cairo_rectangle(canvas.cr(), x, 0, 1, band.Rect().bottom);
+            cairo_clip(canvas.cr());
+        }
+        painter.SetTarget(canvas.cr());
+        band.Paint(painter, textColor, backColor);
+        painter.SetTarget(nullptr);
+        cairo_restore(canvas.cr());
+    }
     std::vector<Pixel> pixels;
     for (int y = band.Rect().top; y < band.Rect().bottom; ++y)
         for (int x = 0; x < band.Rect().right; ++x)
@@ -135,6 +146,28 @@ TEST(PangoTextPainter, TheBandMovesTheTextExactlyOnePixelPerTick)
         before = after;
     }
     EXPECT_GT(lit, 300) << "the text was drawn";
+}
+
+TEST(PangoTextPainter, ColumnByColumnTheBandIsDrawnAsWhole)
+{
+    PangoTextPainter painter;
+    CMarqueeBand band;
+    band.SetupMarquee({ 0, 0, 400, 100 }, painter.SetFont(Arial(-24)), false);
+    band.SetText("Jan 5, 2024 - 9:05 AM - Welcome to the lobby, the café opens at nine and closes at five", painter);
+    // The same texts in other colours must not come from the pictures of the first.
+    struct Colors {
+        uint32_t text, back;
+    } const cases[] = { { kYellow, kNavy }, { kNavy, kYellow }, { kYellow, kNavy } };
+    for (const Colors& c : cases) {
+        for (int tick = 0; tick < 3; ++tick, band.Step(false, false)) {
+            const std::vector<Pixel> whole = BandImage(band, painter, c.text, c.back);
+            const std::vector<Pixel> columns = BandImage(band, painter, c.text, c.back, true);
+            ASSERT_EQ(columns.size(), whole.size());
+            for (size_t i = 0; i < whole.size(); ++i)
+                ASSERT_EQ(columns[i], whole[i]) << "at " << i % 400 << "," << i / 400 << ", text " << c.text;
+            EXPECT_NE(std::count(whole.begin(), whole.end(), whole.front()), std::ptrdiff_t(whole.size())) << "drawn";
+        }
+    }
 }
 
 TEST(PangoTextPainter, TheBandTakesItsWidthFromTheLaidOutText)
