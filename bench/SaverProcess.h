@@ -192,6 +192,7 @@ public:
         const fs::path self = fs::canonical("/proc/self/exe");
         saver = (self.parent_path() / "../saver/app/Qorvane").string();
         qorctl = (self.parent_path() / "../tools/ctl/qorctl").string();
+        bareView = (self.parent_path() / "qor_bench_bare_view").string();
         dir = fs::temp_directory_path() / (self.filename().string() + "-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         ::setenv("QORVANE_USER_REGISTRY", (dir / "user").c_str(), 1);
@@ -223,6 +224,14 @@ public:
         WaitFor([&] { return windows.Find("Qorvane SS") != 0; }, 30s);
         return pid;
     }
+    // Starts the engine alone on `page`, full screen; waits for its window.
+    pid_t StartBareView(const fs::path& page) const
+    {
+        const pid_t pid = Spawn({ bareView, "file://" + page.string() });
+        platform::X11TopLevels windows(display);
+        WaitFor([&] { return windows.Find("Bare view") != 0; }, 30s);
+        return pid;
+    }
     // The local page `name` in `dir`, a colour and a heading.
     fs::path Page(const std::string& name, const std::string& color, const std::string& text,
         const std::string& extra = {}) const
@@ -235,6 +244,7 @@ public:
 
     std::string saver;
     std::string qorctl;
+    std::string bareView;
     fs::path dir;
     Display* display = nullptr;
 

@@ -3,7 +3,8 @@
 // (proportional set size) of the program and its page processes after 10 and after 200 page
 // changes, the CPU they use while one static page is shown (at the installed settings, and without
 // the band and the automatic scroll, alone and together), the speed and CPU of the automatic scroll
-// on a tall page, and the CPU with the marquee moving.
+// on a tall page, and the CPU with the marquee moving. The engine alone, a bare WebKitGTK view
+// showing the same pages, is measured beside the program.
 //
 //   qor_bench_saver_run [first-paint] [memory] [idle] [tall] [marquee]   (all when none is named)
 
@@ -109,8 +110,8 @@ int main(int argc, char** argv)
 
     // CPU while one static page is shown: the program with its page processes, and the X
     // server that composites what they draw.
-    auto measure = [&](const char* what, const char* target) {
-        const pid_t shown = bench.Start();
+    auto measure = [&](const char* what, const char* target, const fs::path& bare = {}) {
+        const pid_t shown = bare.empty() ? bench.Start() : bench.StartBareView(bare);
         std::this_thread::sleep_for(5s);
         Report(what, MeasureCpu(shown, bench.ServerPid(), 30s), target);
         Stop(shown);
@@ -157,6 +158,8 @@ int main(int argc, char** argv)
     // automatic scrolling alone, and at the installed settings (the band moving at speed 5 too).
     if (wanted("idle")) {
         bench.Set("ClipList", first);
+        measure("while the same static page is shown for 30 s in a bare WebKitGTK view (the engine alone)", "",
+            bench.dir / "first.html");
         measure("while a static page is shown for 30 s, no band, automatic scrolling off", "");
         bench.Set("EnableAutoScroll", "1"); // at the installed speed and step
         measure("while a static page is shown for 30 s, no band, automatic scrolling on as installed", "");
@@ -170,9 +173,9 @@ int main(int argc, char** argv)
     // 4. A tall page scrolled at the installed settings, beside the same page scrolling itself at
     // the same step and tick with automatic scrolling off: the speed read from its colours.
     if (wanted("tall")) {
-        auto scroll = [&](const char* what, const std::string& page, const char* target) {
-            bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + page + "|1|");
-            const pid_t pid = bench.Start();
+        auto scroll = [&](const char* what, const fs::path& page, const char* target, bool bare = false) {
+            bench.Set("ClipList", "QORSSL3.00|<<0>>|Tall|" + page.string() + "|1|");
+            const pid_t pid = bare ? bench.StartBareView(page) : bench.Start();
             std::this_thread::sleep_for(5s);
             const long from = RowPosition(PixelAt(display, 640, 400));
             const auto start = SteadyClock::now();
@@ -185,10 +188,11 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(500ms);
         };
         bench.Set("EnableAutoScroll", "1");
-        scroll("tall page at the installed scroll settings", bench.Page("tall.html", "#ffffff", "Tall", kTallPage).string(), " (target: 15%)");
+        scroll("tall page at the installed scroll settings", bench.Page("tall.html", "#ffffff", "Tall", kTallPage), " (target: 15%)");
         bench.Set("EnableAutoScroll", "0");
-        scroll("the same page scrolling itself by one pixel every 1/64 s, automatic scrolling off",
-            bench.Page("tall-self.html", "#ffffff", "Tall", std::string(kTallPage) + kSelfScroll).string(), "");
+        const fs::path self = bench.Page("tall-self.html", "#ffffff", "Tall", std::string(kTallPage) + kSelfScroll);
+        scroll("the same page scrolling itself by one pixel every 1/64 s, automatic scrolling off", self, "");
+        scroll("the same page scrolling itself in a bare WebKitGTK view (the engine alone)", self, "", true);
     }
 
     // 5. The marquee moving over the static page.
