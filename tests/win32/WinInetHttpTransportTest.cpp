@@ -129,13 +129,16 @@ TEST_F(WinInetTransportTest, HostileServersEndAsOnLinuxWithinTheLimits)
         Collect sink;
         platform::HttpRequest request = Request(c.path);
         // Only the silent servers need the short limit; Wine on a loaded machine can take longer
-        // than it for ten redirections.
-        if (c.error != HttpError::NoProgress)
+        // than it for ten redirections. The others end on their own error: their bound only
+        // catches a transfer that never ends.
+        const bool silent = c.error == HttpError::NoProgress;
+        if (!silent)
             request.noProgressLimit = 20s;
         auto start = std::chrono::steady_clock::now();
         platform::HttpResult result = transport.Get(request, sink);
         EXPECT_EQ(result.error, c.error) << c.path << ": " << result.detail;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s) << c.path << " (no-progress limit 1.5 s)";
+        EXPECT_LT(std::chrono::steady_clock::now() - start, silent ? 15s : 60s)
+            << c.path << " (no-progress limit " << (silent ? "1.5" : "20") << " s)";
     }
 
     platform::HttpRequest refused = Request("/");
