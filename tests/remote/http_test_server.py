@@ -11,7 +11,7 @@ every request (path, version, headers) as one JSON line to <docroot>/requests.lo
   /auth/NAME                               the file, with Basic credentials user:secret only
   /stall                                   reads the request, answers nothing, ever
   /stall-body                              declares 1000 bytes, sends 10, then nothing
-  /endless-headers                         header lines without end
+  /endless-headers                         header lines without end (14 MB of them, paced)
   /close-mid-body                          declares 100000 bytes, sends 1000, closes
   /huge                                    declares and sends 100 MB
   /nolength/N                              N bytes of text without a declared length
@@ -100,11 +100,14 @@ class Handler(socketserver.StreamRequestHandler):
             self.send(b"x" * 10)
             self.stall()
         elif route == "endless-headers":
+            # Without end for any client's limit (256 KB), yet paced and bounded (14 MB, about five
+            # seconds): a client that reads a head for as long as it comes, as Wine's WinInet does,
+            # must not keep two cores busy for the rest of the run.
             self.send(b"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n")
-            n = 0
-            while True:
+            for n in range(64 * 1024):
                 self.send(b"X-Filler-%d: %s\r\n" % (n, b"a" * 200))
-                n += 1
+                if n % 64 == 63:
+                    time.sleep(0.005)
         elif route == "close-mid-body":
             self.head(200, "OK", [("Content-Type", "text/plain"), ("Content-Length", "100000")])
             self.send(b"y" * 1000)
