@@ -121,6 +121,14 @@ int main(int argc, char** argv)
     // 2. Memory after 10 and 200 page changes, each asked for with the next-entry message and
     // waited for in the trace.
     if (wanted("memory")) {
+        const pid_t bare = bench.StartBareView(bench.dir / "first.html");
+        const bool painted = WaitFor([&] { return PixelAt(display, 640, 400) == 0x3366cc; }, 20s);
+        std::this_thread::sleep_for(2s);
+        std::printf("memory of the engine alone, a bare WebKitGTK view on a static page (PSS, MB): %.1f%s\n",
+            FamilyPssKb(bare) / 1024.0, painted ? "" : " (the page never painted)");
+        Stop(bare);
+        std::this_thread::sleep_for(500ms);
+
         bench.Set("ClipList", list);
         bench.Set("CurrentIndex", "<<0>>");
         const fs::path trace = bench.dir / "changes.log";
