@@ -19,9 +19,9 @@ int CtlContext::Fail(std::string_view message) const
     return kExitUsage;
 }
 
-std::string ReadSecret(std::istream& input)
+std::string CtlContext::ReadSecret() const
 {
-    std::string secret(std::istreambuf_iterator<char>(input), {});
+    std::string secret(std::istreambuf_iterator<char>(in), {});
     if (secret.ends_with('\n'))
         secret.pop_back();
     if (secret.ends_with('\r'))

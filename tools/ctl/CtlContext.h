@@ -10,10 +10,11 @@
 
 namespace qor::ctl {
 
-// What every command of qorctl works with: the real settings store of this user and machine, and
-// the streams to answer on.
+// What every command of qorctl works with: the real settings store of this user and machine, the
+// stream secrets are read from and the streams to answer on.
 struct CtlContext {
     CRegistryStore& store;
+    std::istream& in;
     std::ostream& out;
     std::ostream& err;
 
@@ -21,13 +22,12 @@ struct CtlContext {
     CSettingsRecord Load() const;
     // One clear line on the error stream; the exit code every refused command returns.
     int Fail(std::string_view message) const;
+    // A secret given on the input stream (never on the command line, which other users can read):
+    // all of it but one final line break.
+    std::string ReadSecret() const;
 };
 
 using CtlArguments = std::span<const std::string>;
-
-// A secret given on standard input (never on the command line, which other users can read): all
-// of it but one final line break.
-std::string ReadSecret(std::istream& input);
 
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;

@@ -2,7 +2,6 @@
 
 #include "saver/input/ConfigPassword.h"
 
-#include <iostream>
 #include <ostream>
 
 namespace qor::ctl {
@@ -13,12 +12,12 @@ constexpr std::string_view kUsage = "usage: qorctl password encode | qorctl pass
 
 } // namespace
 
-int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input)
+int RunPassword(CtlContext& context, CtlArguments arguments)
 {
     if (arguments.size() != 1 || (arguments[0] != "encode" && arguments[0] != "set"))
         return context.Fail(kUsage);
     CSettingsRecord record = context.Load();
-    std::optional<std::string> stored = EncodeConfigPassword(ReadSecret(input), record, context.store);
+    std::optional<std::string> stored = EncodeConfigPassword(context.ReadSecret(), record, context.store);
     if (!stored)
         return context.Fail("the password is longer than " + std::to_string(kConfigPasswordMax) + " bytes");
     if (arguments[0] == "encode") {
@@ -29,15 +28,6 @@ int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input
             record.PassedTextSID))
         return context.Fail("cannot write SetPassword: the settings key refused the write");
     return kExitOk;
-}
-
-} // namespace qor::ctl
-
-namespace qor::ctl {
-
-int RunPassword(CtlContext& context, CtlArguments arguments)
-{
-    return RunPassword(context, arguments, std::cin);
 }
 
 } // namespace qor::ctl

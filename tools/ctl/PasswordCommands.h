@@ -2,14 +2,10 @@
 
 #include "tools/ctl/CtlContext.h"
 
-#include <istream>
-
 namespace qor::ctl {
 
-// qorctl password encode | password set. The password is read from `input` (one final line break
-// is not part of it); encode prints its stored form, set stores it as SetPassword.
-int RunPassword(CtlContext& context, CtlArguments arguments, std::istream& input);
-// The same with the password on standard input.
+// qorctl password encode | password set. The password is read from the context's input (one final
+// line break is not part of it); encode prints its stored form, set stores it as SetPassword.
 int RunPassword(CtlContext& context, CtlArguments arguments);
 
 } // namespace qor::ctl

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <iostream>
 #include <optional>
 #include <ostream>
 
@@ -90,7 +89,7 @@ int RunGet(CtlContext& context, CtlArguments arguments)
     return kExitOk;
 }
 
-int RunSet(CtlContext& context, CtlArguments arguments, std::istream& input)
+int RunSet(CtlContext& context, CtlArguments arguments)
 {
     if (arguments.size() != 1 && arguments.size() != 2)
         return context.Fail("usage: qorctl set NAME VALUE  (a secret: qorctl set NAME, the value on standard input)");
@@ -104,7 +103,7 @@ int RunSet(CtlContext& context, CtlArguments arguments, std::istream& input)
                 ? std::string(info->name) + " is a secret: give it on standard input, not on the command line"
                 : std::string("usage: qorctl set NAME VALUE"));
     }
-    const std::string value = info->IsSecret() ? ReadSecret(input) : arguments[1];
+    const std::string value = info->IsSecret() ? context.ReadSecret() : arguments[1];
 
     CSettingsRecord record = context.Load();
     bool common = info->name == "MakeSettingsCommon" || record.m_bMakeSettingsCommon != 0;
@@ -131,11 +130,6 @@ int RunSet(CtlContext& context, CtlArguments arguments, std::istream& input)
         return context.Fail(std::string("cannot write ") + std::string(info->name) + ": the "
             + (common ? "machine-wide" : "user") + " settings key refused the write");
     return kExitOk;
-}
-
-int RunSet(CtlContext& context, CtlArguments arguments)
-{
-    return RunSet(context, arguments, std::cin);
 }
 
 } // namespace qor::ctl

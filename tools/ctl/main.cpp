@@ -70,7 +70,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<platform::Registry> registry = platform::CreateSystemRegistry();
     CRegistryStore store(*registry, platform::SystemClock());
-    CtlContext context { store, std::cout, std::cerr };
+    CtlContext context { store, std::cin, std::cout, std::cerr };
 
     for (const Command& command : kCommands) {
         if (command.name == arguments[0])
