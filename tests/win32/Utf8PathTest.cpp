@@ -33,5 +33,15 @@ TEST(Utf8PathTest, AFileNamedInUtf8IsWrittenUnderItsOwnNameAndReadBack)
     fs::remove_all(folder, ignored);
 }
 
+// A path from outside that is not UTF-8 (bytes of another code page) names no file: writing to it
+// fails as any unwritable path does, where the conversion alone used to throw out of the program.
+TEST(Utf8PathTest, TextThatIsNotUtf8NamesNoFile)
+{
+    const fs::path path = PathFromUtf8("C:\\lobby \xE9t\xE9.qor");
+    EXPECT_TRUE(path.empty());
+    EXPECT_FALSE(std::ofstream(path, std::ios::binary).is_open());
+    EXPECT_EQ(Utf8FromPath(fs::path(std::wstring { L'a', wchar_t(0xD800), L'b' })), "") << "an unpaired surrogate cannot be UTF-8";
+}
+
 } // namespace
 } // namespace qor::platform
